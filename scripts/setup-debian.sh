@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-liberation2 fonts-wqy-microhei
     srecord poppler-utils openssl
+    libsqlite3-dev libpq-dev postgresql
     libclang-rt-14-dev
     dpkg-dev file lintian
 )
