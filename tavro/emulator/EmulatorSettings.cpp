@@ -140,8 +140,16 @@ bool apply(Settings& settings, std::string_view key, std::string_view value) {
         settings.adapters = count.value_or(0);
         return count.value_or(0) >= 1;
     }
-    if (key == "fault") {
-        const auto fault = parseFault(value);
+    // fault@K: a fault of adapter K of adapters=N alone.
+    if (key == "fault" || key.starts_with("fault@")) {
+        auto fault = parseFault(value);
+        if (fault && key != "fault") {
+            const auto number = parseNumber(key.substr(6), Settings::kMaxAdapters);
+            fault->adapter = number.value_or(0);
+            if (fault->adapter == 0) {
+                return false;
+            }
+        }
         if (fault) {
             settings.faults.push_back(*fault);
         }
@@ -155,6 +163,9 @@ bool apply(Settings& settings, std::string_view key, std::string_view value) {
 EmulatorSettings EmulatorSettings::forAdapter(unsigned number) const {
     EmulatorSettings one = *this;
     one.adapterNumber = number;
+    std::erase_if(one.faults, [number](const Fault& fault) {
+        return fault.adapter != 0 && fault.adapter != number;
+    });
     if (number != 0 && !stateDir.empty()) {
         one.stateDir = stateDir + "/adapter-" + std::to_string(number);
     }

@@ -20,6 +20,7 @@ namespace halden {
 //   latency=0 | usb-fs     no timing, or full-speed USB frame timing per report
 //   state=DIR              persist adapter and target in DIR, loaded at start
 //   fault=KIND[:ARG]       repeatable; the kinds are those of Fault::Kind
+//   fault@K=KIND[:ARG]     the same for adapter K of adapters=N alone
 //   adapters=N             N adapters on the bus (1 to 16), numbered 1 to N, each with
 //                          its own path and its state in DIR/adapter-K
 struct EmulatorSettings {
@@ -48,6 +49,7 @@ struct EmulatorSettings {
         std::uint32_t value = 0; // Status: the status; Refuse, Unplug: N; Stuck, Corrupt: the
                                  // offset; Restart: kRestartRefused or kRestartStays
         std::optional<std::uint32_t> times; // Refuse: K
+        unsigned adapter = 0; // fault@K: adapter K of adapters=N alone; 0: every adapter
         static constexpr std::uint32_t kRestartRefused = 0;
         static constexpr std::uint32_t kRestartStays = 1;
 

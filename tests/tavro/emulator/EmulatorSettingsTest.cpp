@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace halden {
 namespace {
 
@@ -97,6 +99,28 @@ TEST(EmulatorSettings, ReadsTheBadReportFaultWithOrWithoutItsCommand) {
     EXPECT_FALSE(settings->faults[0].appliesTo(0x25));
     EXPECT_TRUE(settings->faults[1].appliesTo(0x25));
     for (const char* bad : {"fault=badreport:", "fault=badreport:0x100", "fault=badreport:1:2"}) {
+        EXPECT_FALSE(EmulatorSettings::parse(bad, &error)) << bad;
+    }
+}
+
+TEST(EmulatorSettings, AFaultForOneAdapterReachesThatAdapterAlone) {
+    std::string error;
+    const auto settings =
+        EmulatorSettings::parse("adapters=3,fault@2=stuck:7,fault=closefail", &error);
+    ASSERT_TRUE(settings) << error;
+    const auto kinds = [](const EmulatorSettings& one) {
+        std::vector<Fault::Kind> found;
+        for (const auto& fault : one.faults) {
+            found.push_back(fault.kind);
+        }
+        return found;
+    };
+    EXPECT_EQ(kinds(settings->forAdapter(1)), std::vector{Fault::Kind::CloseFail});
+    EXPECT_EQ(kinds(settings->forAdapter(2)),
+              (std::vector{Fault::Kind::Stuck, Fault::Kind::CloseFail}));
+    EXPECT_EQ(kinds(settings->forAdapter(3)), std::vector{Fault::Kind::CloseFail});
+    for (const char* bad :
+         {"fault@0=stuck:7", "fault@=stuck:7", "fault@17=stuck:7", "fault@2=no"}) {
         EXPECT_FALSE(EmulatorSettings::parse(bad, &error)) << bad;
     }
 }
