@@ -46,6 +46,10 @@ bool AdapterContext::start() {
              << " for appending: " << problem << '\n';
         return false;
     }
+    if (const std::string problem = ledger_.open(options_.ledgerPath); !problem.empty()) {
+        err_ << "halden " << trace().operation << ": " << problem << '\n';
+        return false;
+    }
     options_.chooseAdapter();
     trace().adapterPath = options_.adapterPath;
     bound_ = BoundLink::load(err_);
@@ -87,17 +91,22 @@ int AdapterContext::finish(bool ok, const std::string& reason) {
         trace().detail = reason.empty() ? TracedOperation::failureDetail(link) : reason;
     }
     const std::string problem = traced_.finish(ok, link);
+    const std::string ledgerProblem = ledger_.write(trace());
     err_ << heldErr_.str();
     if (!problem.empty()) {
         err_ << "halden " << trace().operation << ": cannot write the trace log "
              << traced_.logPath() << ": " << problem << '\n';
+    }
+    if (!ledgerProblem.empty()) {
+        err_ << "halden " << trace().operation << ": " << ledgerProblem << '\n';
     }
     // Every failure ends with what failed, also after the system's own message, which
     // names no step and no command.
     if (!ok) {
         err_ << "halden: " << trace().detail << '\n';
     }
-    return ok && problem.empty() ? HaldenCli::kSuccess : HaldenCli::kFailed;
+    return ok && problem.empty() && ledgerProblem.empty() ? HaldenCli::kSuccess
+                                                          : HaldenCli::kFailed;
 }
 
 } // namespace halden

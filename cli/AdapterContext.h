@@ -7,6 +7,7 @@
 #include "cli/BoundLink.h"
 #include "cli/ConsoleAdapterUi.h"
 #include "cli/ConsoleProgress.h"
+#include "cli/LedgerTrace.h"
 #include "cli/LinkReport.h"
 #include "programmer/programming/TracedOperation.h"
 #include "programmer/text/TextMessage.h"
@@ -24,8 +25,8 @@ struct CliContext;
 class CliSession;
 struct PartRecord;
 
-// What every halden adapter command runs on: the trace log opened before anything
-// else, the adapter chosen with --adapter, the link library beside halden, the link
+// What every halden adapter command runs on: the trace log and the serial ledger opened
+// before anything else, the adapter chosen with --adapter, the link library beside halden, the link
 // with its diagnostics, and the console's messages, progress and firmware warning.
 // A command does start(), fills trace() with what it knows, runs its operation over
 // link(), messages(), ui() and progress(), and returns finish(ok): the trace line is
@@ -41,8 +42,8 @@ public:
     // with the reason on err.
     static bool loadLibrary(LinkLibrary& library, std::ostream& err);
 
-    // Opens the log and loads the link library. False when either fails (the reason is
-    // on err); the adapter was not touched then, and the command exits with kFailed.
+    // Opens the log and the ledger and loads the link library. False when either fails (the reason
+    // is on err); the adapter was not touched then, and the command exits with kFailed.
     bool start();
 
     AdapterLink& link() { return bound_->link(); }
@@ -52,15 +53,19 @@ public:
     ConsoleAdapterUi& ui() { return ui_; }
     ConsoleProgress& progress() { return progress_; }
     TraceRecord& trace() { return traced_.record(); }
+    // The ledger named with --ledger, open after start(); nullptr without one.
+    SerialLedger* ledger() { return ledger_.ledger(); }
+    // The trace record's id in the ledger, once finish() wrote it there.
+    std::optional<std::int64_t> traceId() const { return ledger_.recordId(); }
+    const AdapterOptions& options() const { return options_; }
 
     // The part's name, chip ID and option bytes into the trace.
     void tracePart(const PartRecord& record);
-    // Writes the trace line (result, the last message or what failed, adapter, time),
-    // lets the messages out, and on failure ends with the halden: line of the trace's
-    // detail: the step and the command that failed.
-    // HaldenCli::kSuccess or kFailed; kFailed also when the line could not be written.
-    // reason: what the command itself says of a failure (no "halden: " prefix); it is
-    // then the trace's message and the halden: line.
+    // Writes the trace line, and the record into the ledger, (result, the last message or what
+    // failed, adapter, time), lets the messages out, and on failure ends with the halden: line of
+    // the trace's detail: the step and the command that failed. HaldenCli::kSuccess or kFailed;
+    // kFailed also when the line could not be written. reason: what the command itself says of a
+    // failure (no "halden: " prefix); it is then the trace's message and the halden: line.
     int finish(bool ok, const std::string& reason = {});
 
 private:
@@ -71,6 +76,7 @@ private:
     bool verbose_;
     AdapterOptions options_;
     TracedOperation traced_;
+    LedgerTrace ledger_;
     // The firmware warning waits with the other messages for the trace line.
     std::ostringstream heldErr_;
     std::unique_ptr<BoundLink> bound_;

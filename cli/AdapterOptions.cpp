@@ -17,9 +17,10 @@ std::optional<AdapterOptions> AdapterOptions::take(std::vector<std::string>& arg
                         arguments.end());
             break;
         }
-        std::string* target = argument == kAdapter ? &options.adapterPath
-                              : argument == kLog   ? &options.logPath
-                                                   : nullptr;
+        std::string* target = argument == kAdapter  ? &options.adapterPath
+                              : argument == kLog    ? &options.logPath
+                              : argument == kLedger ? &options.ledgerPath
+                                                    : nullptr;
         if (target == nullptr) {
             rest.push_back(argument);
             continue;

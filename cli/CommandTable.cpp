@@ -11,6 +11,7 @@
 #include "cli/ProductionCommands.h"
 #include "cli/ProgramCommands.h"
 #include "cli/QpfCommands.h"
+#include "cli/SerialsCommands.h"
 #include "cli/StoreCommands.h"
 #include "cli/UpdateCommands.h"
 
@@ -56,46 +57,56 @@ const std::vector<CommandTable::Command> kCommands = {
      [](CliContext& c, const Arguments& a) { return QpfCommands(c).save(a); }},
     {"program",
      "program [--part NAME] [--set LABEL=on|off]... [--clear] FILE[@HEXADDR]... [--truncate] "
-     "[--partial-hex] [--adapter PATH] [--log FILE]",
+     "[--partial-hex] [--serial-plan NAME --serial-address HEX] [--adapter PATH] [--log FILE] "
+     "[--ledger DB]",
      "Update Target: programs the files' code and the option bytes into the chip through the "
-     "adapter (the emulator when TAVRO_EMULATOR is set)",
+     "adapter (the emulator when TAVRO_EMULATOR is set); with a serial plan the chip gets the "
+     "plan's next number, written into its image at HEX as 16 bytes (the 12-byte serial string, "
+     "then the number, little-endian)",
      [](CliContext& c, const Arguments& a) { return ProgramCommands(c).program(a); }},
     {"store",
      "store [--part NAME] [--set LABEL=on|off]... [--clear] FILE[@HEXADDR]... [--truncate] "
      "[--partial-hex] [--max-counter N] [--serial] [--serial-string TEXT] [--serial-number HEX] "
-     "[--serial-address HEX] [--auto-increment] [--json] [--adapter PATH] [--log FILE]",
+     "[--serial-address HEX] [--auto-increment] [--serial-plan NAME] [--json] [--adapter PATH] "
+     "[--log FILE] [--ledger DB]",
      "Update Programmer: stores the project (header and code) in the adapter for programming "
      "without a PC, with the Off-Line Mode dialog's options; a serial string takes up to 12 "
-     "bytes, a serial number up to 8 hex digits, a counter up to 65530",
+     "bytes, a serial number up to 8 hex digits, a counter up to 65530; a serial plan gives the "
+     "string and the first of the next N numbers of the plan, taken from the ledger before the "
+     "adapter is written",
      [](CliContext& c, const Arguments& a) { return StoreCommands(c).store(a); }},
     {"adapter", "adapter [--json] [--adapter PATH]",
      "what the start-up probe finds: mode, firmware match, off-line capability",
      [](CliContext& c, const Arguments& a) { return ProgramCommands(c).adapter(a); }},
-    {"read", "read --part NAME -o OUT.bin [--length N] [--adapter PATH] [--log FILE]",
+    {"read", "read --part NAME -o OUT.bin [--length N] [--adapter PATH] [--log FILE] [--ledger DB]",
      "reads N bytes of the chip's flash (default all of it) into OUT.bin, written whole or not "
      "at all; nothing is erased or programmed",
      [](CliContext& c, const Arguments& a) { return ProductionCommands(c).read(a); }},
     {"verify",
      "verify [--part NAME] [--set LABEL=on|off]... [--clear] FILE[@HEXADDR]... [--truncate] "
-     "[--partial-hex] [--adapter PATH] [--log FILE]",
+     "[--partial-hex] [--adapter PATH] [--log FILE] [--ledger DB]",
      "builds the code buffer as program does and compares the chip with it; a difference names "
      "its first address, both bytes and how many differ",
      [](CliContext& c, const Arguments& a) { return ProductionCommands(c).verify(a); }},
-    {"blank-check", "blank-check --part NAME [--adapter PATH] [--log FILE]",
+    {"blank-check", "blank-check --part NAME [--adapter PATH] [--log FILE] [--ledger DB]",
      "whether every flash byte reads 0xFF; if not, the first address that does not",
      [](CliContext& c, const Arguments& a) { return ProductionCommands(c).blankCheck(a); }},
     {"adapters", "adapters [--json]", "the attached adapters: path, mode, firmware, serial number",
      [](CliContext& c, const Arguments& a) { return ProductionCommands(c).adapters(a); }},
-    {"gang", "gang [--adapters all|PATH,...] [--log FILE] program|verify|store ARGS...",
+    {"gang",
+     "gang [--adapters all|PATH,...] [--log FILE] [--ledger DB] program|verify|store ARGS...",
      "runs the command on every chosen adapter at once, one process each, ARGS as the command "
      "takes them without --adapter; one result line per adapter, also for an attached adapter "
-     "that cannot take part; exit 0 only when every adapter passed",
+     "that cannot take part; exit 0 only when every adapter passed; a store with "
+     "--auto-increment gives adapter k the serial numbers from the given one + k x max counter, "
+     "and a serial plan gives each adapter its own block of the plan, all taken before any "
+     "adapter is written",
      [](CliContext& c, const Arguments& a) { return GangCommand(c).run(a); }},
     {"firmware", "firmware [--json] [--adapter PATH]",
      "the adapter's mode, its firmware against the image the link library carries, and the "
      "carried version",
      [](CliContext& c, const Arguments& a) { return FirmwareCommands(c).run(a, false); }},
-    {"firmware upgrade", "firmware upgrade [--json] [--adapter PATH] [--log FILE]",
+    {"firmware upgrade", "firmware upgrade [--json] [--adapter PATH] [--log FILE] [--ledger DB]",
      "upgrades the adapter's firmware through its boot loader (forced when it shows up needing "
      "new firmware or in its boot loader); exit 0 only after \"Tavro is upgraded !\"",
      [](CliContext& c, const Arguments& a) { return FirmwareCommands(c).run(a, true); }},
@@ -124,6 +135,16 @@ const std::vector<CommandTable::Command> kCommands = {
     {"keil find", "keil find [--json]",
      "the Keil MDK folders holding a TOOLS.INI in the user's Wine prefixes",
      [](CliContext& c, const Arguments& a) { return KeilCommands(c).find(a); }},
+    {"serials plan",
+     "serials plan NAME --first HEX --last HEX [--string TEXT] --ledger DB [--json]",
+     "adds a serial plan to the ledger: the numbers FIRST to LAST with the serial string TEXT "
+     "(up to 12 bytes, default 12 spaces); refused when a plan has the name, or has the same "
+     "string and a range that meets this one",
+     [](CliContext& c, const Arguments& a) { return SerialsCommands(c).plan(a); }},
+    {"serials list", "serials list --ledger DB [--plan NAME] [--json]",
+     "every serial plan with its numbers used, void, reserved and left, and the blocks taken "
+     "from it: first number, count, state, adapter, host and time",
+     [](CliContext& c, const Arguments& a) { return SerialsCommands(c).list(a); }},
 };
 
 // An option every command that names it in its usage takes; takenBy: that usage's word
@@ -145,6 +166,10 @@ const CommonOption kOptions[] = {
     {"--log FILE", "[--log FILE]",
      "appends one JSON line per operation to FILE (the trace log); a log that cannot be opened "
      "stops the operation before the adapter is touched"},
+    {"--ledger DB", "[--ledger DB]",
+     "also keeps each operation's record in the serial ledger DB: an SQLite file (created on "
+     "first use) or a postgresql:// URL; a ledger that cannot be opened stops the operation "
+     "before the adapter is touched"},
     {CliArguments::kPartialHex, "[--partial-hex]",
      "take what an Intel HEX file converts to even when the conversion stopped before its last "
      "data record or found none; without it such a file fails"},

@@ -16,6 +16,7 @@
 #include "cli/ConsoleProgress.h"
 #include "cli/HaldenCli.h"
 #include "cli/JsonWriter.h"
+#include "cli/LedgerTrace.h"
 #include "cli/LinkReport.h"
 #include "programmer/programming/TracedOperation.h"
 #include "programmer/text/TextMessage.h"
@@ -65,7 +66,10 @@ int FirmwareCommands::run(const std::vector<std::string>& given, bool upgrading)
     if (!upgrading && !options->logPath.empty()) {
         return context_.usageError(command, "--log goes with firmware upgrade");
     }
-    return upgrading ? upgrade(json, options->logPath) : show(json);
+    if (!upgrading && !options->ledgerPath.empty()) {
+        return context_.usageError(command, "--ledger goes with firmware upgrade");
+    }
+    return upgrading ? upgrade(json, *options) : show(json);
 }
 
 std::string FirmwareCommands::carriedVersion(const LinkLibrary& library) const {
@@ -153,13 +157,20 @@ void FirmwareCommands::noAdapter(const AdapterLink& link, LinkReport& report) {
            "or in its boot loader\n";
 }
 
-int FirmwareCommands::upgrade(bool json, const std::string& logPath) {
+int FirmwareCommands::upgrade(bool json, const AdapterOptions& options) {
+    const std::string& logPath = options.logPath;
     LinkReport report(context_.session().messages(), context_.err, context_.verbose);
-    // The trace log is opened before the adapter is touched; the messages wait for its line.
+    // The trace log and the ledger are opened before the adapter is touched; the messages
+    // wait for the log's line.
     TracedOperation traced("firmware upgrade", report);
     if (const std::string why = traced.open(logPath); !why.empty()) {
         context_.err << "halden firmware upgrade: cannot open the trace log " << logPath << ": "
                      << why << '\n';
+        return HaldenCli::kFailed;
+    }
+    LedgerTrace ledger;
+    if (const std::string why = ledger.open(options.ledgerPath); !why.empty()) {
+        context_.err << "halden firmware upgrade: " << why << '\n';
         return HaldenCli::kFailed;
     }
     const auto bound = BoundLink::load(context_.err);
@@ -190,6 +201,9 @@ int FirmwareCommands::upgrade(bool json, const std::string& logPath) {
         queue.runPending();
         traced.record().message = "no adapter found";
         traced.finish(false, &link);
+        if (const std::string why = ledger.write(traced.record()); !why.empty()) {
+            context_.err << "halden firmware upgrade: " << why << '\n';
+        }
         noAdapter(link, report);
         return HaldenCli::kFailed;
     }
@@ -234,6 +248,10 @@ int FirmwareCommands::upgrade(bool json, const std::string& logPath) {
     if (const std::string problem = traced.finish(ok, &link); !problem.empty()) {
         context_.err << "halden firmware upgrade: cannot write the trace log " << logPath << ": "
                      << problem << '\n';
+        return HaldenCli::kFailed;
+    }
+    if (const std::string problem = ledger.write(traced.record()); !problem.empty()) {
+        context_.err << "halden firmware upgrade: " << problem << '\n';
         return HaldenCli::kFailed;
     }
     if (stoppedAt) {

@@ -7,6 +7,7 @@
 namespace halden {
 
 class AdapterLink;
+struct AdapterOptions;
 struct CliContext;
 class LinkLibrary;
 class LinkReport;
@@ -29,8 +30,8 @@ private:
 
     Found find(AdapterLink& link);
     int show(bool json);
-    // logPath: the trace log to append the operation's line to; empty: none.
-    int upgrade(bool json, const std::string& logPath);
+    // options: the trace log and the ledger to write the operation's record to.
+    int upgrade(bool json, const AdapterOptions& options);
     void noAdapter(const AdapterLink& link, LinkReport& report);
     std::string carriedVersion(const LinkLibrary& library) const;
 

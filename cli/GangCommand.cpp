@@ -7,7 +7,9 @@
 #include "cli/AdapterOptions.h"
 #include "cli/CliContext.h"
 #include "cli/CliSession.h"
+#include "cli/GangSerials.h"
 #include "cli/HaldenCli.h"
+#include "cli/LedgerTrace.h"
 #include "programmer/programming/TracedOperation.h"
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <poll.h>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,30 +132,40 @@ bool GangCommand::runsOnEveryAdapter(const std::string& command) {
 
 std::vector<GangCommand::Member> GangCommand::chooseAdapters(const std::string& choice) {
     std::vector<Member> members;
+    LinkLibrary library;
     if (choice != "all") {
+        // The serial numbers of those listed, where the library can say them.
+        std::ostringstream quiet;
+        const bool listed = AdapterContext::loadLibrary(library, quiet);
+        const auto devices =
+            listed ? AdapterDirectory(library).devices() : std::vector<AdapterDirectory::Device>();
         for (auto& path : split(choice, ',')) {
-            members.push_back({std::move(path), {}});
+            const auto device = std::find_if(devices.begin(), devices.end(),
+                                             [&path](const auto& d) { return d.path == path; });
+            members.push_back(
+                {std::move(path), {}, device == devices.end() ? "" : device->serialNumber});
         }
         return members;
     }
-    LinkLibrary library;
     if (!AdapterContext::loadLibrary(library, context_.err)) {
         return {};
     }
     for (const auto& device : AdapterDirectory(library).devices()) {
-        members.push_back({device.path, cannotTakePart(device.productId)});
+        members.push_back({device.path, cannotTakePart(device.productId), device.serialNumber});
     }
     return members;
 }
 
-std::vector<GangCommand::Run> GangCommand::runAll(const std::vector<Member>& members,
-                                                  const std::string& command,
-                                                  const std::vector<std::string>& arguments) {
+std::vector<GangCommand::Run>
+GangCommand::runAll(const std::vector<Member>& members, const std::string& command,
+                    const std::vector<std::string>& arguments,
+                    const std::vector<std::vector<std::string>>& own) {
     std::error_code error;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
     std::vector<Run> runs;
     std::vector<Child> children;
-    for (const auto& [path, reason] : members) {
+    std::size_t started = 0;
+    for (const auto& [path, reason, serialNumber] : members) {
         if (!reason.empty()) {
             children.push_back({});
             runs.push_back({path, HaldenCli::kFailed, reason});
@@ -166,6 +179,12 @@ std::vector<GangCommand::Run> GangCommand::runAll(const std::vector<Member>& mem
         childArguments.push_back(AdapterOptions::kAdapter);
         childArguments.push_back(path);
         childArguments.insert(childArguments.end(), arguments.begin(), arguments.end());
+        if (started < own.size()) {
+            // Before a "--" among the arguments, where the command reads options.
+            const auto end = std::find(childArguments.begin(), childArguments.end(), "--");
+            childArguments.insert(end, own[started].begin(), own[started].end());
+        }
+        ++started;
         children.push_back(spawn(self, childArguments));
         runs.push_back(
             {path, -1, children.back().pid < 0 ? "halden gang: cannot start halden" : ""});
@@ -213,16 +232,18 @@ std::vector<GangCommand::Run> GangCommand::runAll(const std::vector<Member>& mem
 int GangCommand::run(const std::vector<std::string>& arguments) {
     std::size_t next = 0;
     std::string choice = "all";
-    std::vector<std::string> shared; // gang options every process takes: --log FILE
+    // Gang options every process takes: --log FILE, --ledger DB.
+    std::vector<std::string> shared;
     while (next < arguments.size() &&
-           (arguments[next] == "--adapters" || arguments[next] == AdapterOptions::kLog)) {
+           (arguments[next] == "--adapters" || arguments[next] == AdapterOptions::kLog ||
+            arguments[next] == AdapterOptions::kLedger)) {
         if (next + 1 >= arguments.size()) {
             return context_.usageError("gang", arguments[next] + " needs a value");
         }
         if (arguments[next] == "--adapters") {
             choice = arguments[next + 1];
         } else {
-            shared = {arguments[next], arguments[next + 1]};
+            shared.insert(shared.end(), {arguments[next], arguments[next + 1]});
         }
         next += 2;
     }
@@ -242,12 +263,40 @@ int GangCommand::run(const std::vector<std::string>& arguments) {
         return context_.usageError("gang", "the gang gives each process its --adapter; use "
                                            "--adapters");
     }
+    GangSerials serials(command, context_.err);
+    if (int code = 0; !serials.read(rest, code)) {
+        return code;
+    }
     const auto adapters = chooseAdapters(choice);
     if (adapters.empty()) {
         context_.err << "halden gang: no Tavro adapter is attached\n";
         return HaldenCli::kFailed;
     }
-    const auto runs = runAll(adapters, command, rest);
+    std::vector<GangSerials::Member> takingPart;
+    for (const auto& member : adapters) {
+        if (member.cannotTakePart.empty()) {
+            takingPart.push_back({member.path, member.serialNumber});
+        }
+    }
+    if (int code = 0; !serials.plan(takingPart, TracedOperation::hostName(), code)) {
+        return code;
+    }
+    std::vector<std::vector<std::string>> own;
+    for (std::size_t k = 0; k < takingPart.size(); ++k) {
+        own.push_back(serials.argumentsFor(k));
+    }
+    const auto runs = runAll(adapters, command, serials.sharedArguments(), own);
+    std::vector<int> takerCodes;
+    std::vector<std::string> takerResults;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (adapters[i].cannotTakePart.empty()) {
+            takerResults.push_back(serials.resultOf(takerCodes.size()));
+            takerCodes.push_back(runs[i].code);
+        } else {
+            takerResults.push_back({});
+        }
+    }
+    serials.settleAfter(takerCodes);
     const bool logged = logLeftOut(adapters, command, rest);
     bool allPassed = logged;
     // Wrong arguments fail every process alike; those left out say nothing of them.
@@ -267,9 +316,10 @@ int GangCommand::run(const std::vector<std::string>& arguments) {
             }
         }
     }
-    for (const auto& run : runs) {
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Run& run = runs[i];
         if (run.code == HaldenCli::kSuccess) {
-            context_.out << run.adapterPath << ": ok\n";
+            context_.out << run.adapterPath << ": ok" << takerResults[i] << '\n';
         } else {
             // A usage error says what was wrong first, before the usage lines.
             const auto lines = split(run.output, '\n');
@@ -288,25 +338,39 @@ int GangCommand::run(const std::vector<std::string>& arguments) {
 bool GangCommand::logLeftOut(const std::vector<Member>& members, const std::string& command,
                              const std::vector<std::string>& arguments) {
     const auto beforeEnd = std::find(arguments.begin(), arguments.end(), "--");
-    const auto log = std::find(arguments.begin(), beforeEnd, AdapterOptions::kLog);
-    if (log == beforeEnd || log + 1 == beforeEnd) {
+    const auto valueOf = [&](const char* option) {
+        const auto found = std::find(arguments.begin(), beforeEnd, option);
+        return found == beforeEnd || found + 1 == beforeEnd ? std::string() : *(found + 1);
+    };
+    const std::string logPath = valueOf(AdapterOptions::kLog);
+    const std::string ledgerPath = valueOf(AdapterOptions::kLedger);
+    if (logPath.empty() && ledgerPath.empty()) {
         return true;
     }
     bool written = true;
-    for (const auto& [path, reason] : members) {
+    LedgerTrace ledger;
+    for (const auto& [path, reason, serialNumber] : members) {
         if (reason.empty()) {
             continue;
         }
         TracedOperation traced(command, context_.session().messages());
-        std::string problem = traced.open(*(log + 1));
+        std::string problem = traced.open(logPath);
         if (problem.empty()) {
             traced.record().adapterPath = path;
             traced.record().message = reason;
             problem = traced.finish(false, nullptr);
         }
         if (!problem.empty()) {
-            context_.err << "halden gang: cannot write the trace log " << *(log + 1) << ": "
-                         << problem << '\n';
+            context_.err << "halden gang: cannot write the trace log " << logPath << ": " << problem
+                         << '\n';
+            written = false;
+        }
+        problem = ledger.ledger() ? std::string() : ledger.open(ledgerPath);
+        if (problem.empty()) {
+            problem = ledger.write(traced.record());
+        }
+        if (!problem.empty()) {
+            context_.err << "halden gang: " << problem << '\n';
             written = false;
         }
     }

@@ -176,7 +176,7 @@ int ProductionCommands::adapters(const std::vector<std::string>& arguments) {
         std::string firmware;
         std::string match = "unknown";
         if (device.productId == PRODUCT_PROGRAMMER) {
-            AdapterOptions{device.path, {}}.chooseAdapter();
+            AdapterOptions{device.path, {}, {}}.chooseAdapter();
             int mismatch = 0;
             if (link.openProgrammer() != 0) {
                 match = "in use";

@@ -14,8 +14,12 @@
 #include "cli/HaldenCli.h"
 #include "cli/JsonWriter.h"
 #include "cli/LinkReport.h"
+#include "cli/OfflineOptions.h"
+#include "cli/PlanBlock.h"
 #include "common/SystemError.h"
+#include "common/Unicode.h"
 #include "programmer/programming/AdapterDetection.h"
+#include "programmer/programming/OfflineSettings.h"
 #include "programmer/programming/UpdateTarget.h"
 #include "programmer/text/TextMessage.h"
 
@@ -23,11 +27,96 @@
 
 namespace halden {
 
+namespace {
+
+constexpr const char* kSerialAddress = "--serial-address";
+
+std::string hex(std::uint32_t value) {
+    return "0x" + OfflineSettings::hex8(value);
+}
+
+// What is wrong with the serial options beside the rest; empty when nothing.
+std::string serialOptionsError(const AdapterArguments& args) {
+    const auto plan = args.parsed.option(OfflineOptions::kSerialPlan);
+    const auto address = args.parsed.option(kSerialAddress);
+    if (!plan) {
+        return address ? std::string(kSerialAddress) + " goes with --serial-plan"
+               : args.parsed.option(OfflineOptions::kSerialBlock)
+                   ? std::string(OfflineOptions::kSerialBlock) + " goes with --serial-plan"
+                   : "";
+    }
+    if (args.adapter.ledgerPath.empty()) {
+        return "--serial-plan needs --ledger DB";
+    }
+    if (!address) {
+        return "--serial-plan needs --serial-address HEX";
+    }
+    const auto value = OfflineOptions::hexValue(*address);
+    if (!value) {
+        return std::string(kSerialAddress) + " takes up to 8 hex digits, not " + *address;
+    }
+    if (*value % 4 != 0) {
+        return std::string(kSerialAddress) + " " + *address + " is not a multiple of 4";
+    }
+    if (const auto block = args.parsed.option(OfflineOptions::kSerialBlock);
+        block && !OfflineOptions::blockId(*block)) {
+        return std::string(OfflineOptions::kSerialBlock) + " takes a block's id";
+    }
+    return {};
+}
+
+// The serial number's 16 bytes as the adapter writes them from the off-line header: the
+// 12-byte serial string, then the number, little-endian.
+std::array<std::uint8_t, OfflineSettings::kSerialSpan> serialBytes(const std::string& text,
+                                                                   std::uint32_t number) {
+    OfflineSettings settings;
+    settings.setSerialString(Unicode::toUtf16(text));
+    std::array<std::uint8_t, OfflineSettings::kSerialSpan> bytes{};
+    std::copy(settings.serialString.begin(), settings.serialString.end(), bytes.begin());
+    for (std::size_t i = 0; i < 4; ++i) {
+        bytes[OfflineSettings::kSerialStringSize + i] =
+            static_cast<std::uint8_t>(number >> (8 * i));
+    }
+    return bytes;
+}
+
+// Writes the bytes into the image at address, padding it with erased flash up to there;
+// whether they replaced bytes the image held.
+bool stamp(std::vector<std::uint8_t>& code, std::uint32_t address,
+           std::span<const std::uint8_t> bytes) {
+    const bool replaces = address < code.size();
+    if (code.size() < address + bytes.size()) {
+        code.resize(address + bytes.size(), 0xFF);
+    }
+    std::copy(bytes.begin(), bytes.end(), code.begin() + address);
+    return replaces;
+}
+
+} // namespace
+
+std::uint32_t ProgramCommands::serialAddress(const std::string& digits) {
+    const std::uint32_t flashSize = context_.session().part().record().flashSize;
+    const std::uint32_t limit = OfflineSettings::startAddressLimit(flashSize);
+    std::uint32_t address = OfflineOptions::hexValue(digits).value_or(0);
+    if (address > limit) {
+        context_.err << "halden: warning: serial address " << hex(address) << " is above "
+                     << hex(limit) << " (flash size - 16); " << hex(limit) << " is used\n";
+        address = limit;
+    }
+    return address;
+}
+
 int ProgramCommands::program(const std::vector<std::string>& given) {
     CliSession& session = context_.session();
     std::string error;
-    const auto args = AdapterArguments::parseImage(given, CliImage::spec(), error);
-    if (!args) {
+    CliArguments::Spec spec = CliImage::spec();
+    spec.options.insert(spec.options.end(), {OfflineOptions::kSerialPlan, kSerialAddress,
+                                             OfflineOptions::kSerialBlock});
+    const auto args = AdapterArguments::parseImage(given, spec, error);
+    if (args) {
+        error = serialOptionsError(*args);
+    }
+    if (!error.empty()) {
         return context_.usageError("program", error);
     }
     AdapterContext context(context_, args->adapter, "program");
@@ -41,7 +130,20 @@ int ProgramCommands::program(const std::vector<std::string>& given) {
     if (!context.start()) {
         return HaldenCli::kFailed;
     }
-    const std::vector<std::uint8_t> code = image.bytes();
+    std::vector<std::uint8_t> code = image.bytes();
+    const auto plan = args->parsed.option(OfflineOptions::kSerialPlan);
+    std::optional<PlanBlock> block;
+    if (plan) {
+        const auto gangBlock = args->parsed.option(OfflineOptions::kSerialBlock);
+        block =
+            PlanBlock::take(context, *plan, 1,
+                            gangBlock ? OfflineOptions::blockId(*gangBlock) : std::nullopt, error);
+        if (!block) {
+            context.trace().image = TraceRecord::imageOf(CliImage::fileNames(args->image), code);
+            return context.finish(false, error);
+        }
+        stampSerial(context, code, *block, serialAddress(*args->parsed.option(kSerialAddress)));
+    }
     context.trace().image = TraceRecord::imageOf(CliImage::fileNames(args->image), code);
     UpdateTarget update(
         context.link(), session.part(), [&code] { return code; }, context.ui(), context.messages(),
@@ -49,7 +151,34 @@ int ProgramCommands::program(const std::vector<std::string>& given) {
     const auto result = update.run();
     context.progress().progress(-1);
     context.tracePart(session.part().record());
-    return context.finish(result == UpdateTarget::Result::Ok);
+    const int programmed = context.finish(result == UpdateTarget::Result::Ok);
+    if (!block) {
+        return programmed;
+    }
+    if (const std::string problem = block->settle(context, programmed == HaldenCli::kSuccess);
+        !problem.empty()) {
+        context_.err << "halden program: " << problem << '\n';
+        return HaldenCli::kFailed;
+    }
+    if (programmed == HaldenCli::kSuccess) {
+        context_.out << "serial " << PlanBlock::range(block->block()) << '\n';
+    }
+    return programmed;
+}
+
+void ProgramCommands::stampSerial(AdapterContext& context, std::vector<std::uint8_t>& code,
+                                  const PlanBlock& block, std::uint32_t address) {
+    const auto bytes = serialBytes(block.plan().serialString, block.block().first);
+    if (stamp(code, address, bytes)) {
+        context_.err << "halden: the serial number's 16 bytes at " << hex(address)
+                     << " replace bytes of the loaded image\n";
+    }
+    const auto quoted = [](const std::string& text) { return TraceRecord::text(text); };
+    context.trace().serial =
+        std::vector<TraceRecord::Field>{{"plan", quoted(block.plan().name)},
+                                        {"serialNumber", quoted(hex(block.block().first))},
+                                        {"serialString", quoted(block.plan().serialString)},
+                                        {"serialAddress", quoted(hex(address))}};
 }
 
 int ProgramCommands::adapter(const std::vector<std::string>& given) {

@@ -14,6 +14,8 @@
 #include "cli/HaldenCli.h"
 #include "cli/JsonWriter.h"
 #include "cli/LinkReport.h"
+#include "cli/OfflineOptions.h"
+#include "cli/PlanBlock.h"
 #include "cli/ProgramCommands.h"
 #include "common/ByteOrder.h"
 #include "common/Unicode.h"
@@ -28,62 +30,6 @@
 namespace halden {
 
 namespace {
-
-// The off-line options as the command line gives them; each one not given keeps its
-// reset value.
-struct OfflineOptions {
-    std::optional<std::string> maxCounter;
-    std::optional<std::u16string> serialString;
-    std::optional<std::string> serialNumber;
-    std::optional<std::string> serialAddress;
-    bool serial = false;
-    bool autoIncrement = false;
-};
-
-// Up to 8 hex digits, "0x" allowed before them; what the edits would hold, without it.
-std::optional<std::string> hexDigits(std::string text) {
-    if (text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0) {
-        text.erase(0, 2);
-    }
-    if (text.empty() || text.size() > OfflineSettings::kHexDigits ||
-        text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-        return std::nullopt;
-    }
-    return text;
-}
-
-// The off-line options from the command line; what is wrong with them, or empty. What
-// the dialog's edits would silently cut (a longer serial string, a ninth digit) is refused.
-std::string readOfflineOptions(const CliArguments& parsed, OfflineOptions& options) {
-    options.serial = parsed.flag("--serial");
-    options.autoIncrement = parsed.flag("--auto-increment");
-    options.maxCounter = parsed.option("--max-counter");
-    if (options.maxCounter &&
-        (options.maxCounter->empty() ||
-         options.maxCounter->find_first_not_of("0123456789") != std::string::npos)) {
-        return "--max-counter takes a decimal number";
-    }
-    if (const auto text = parsed.option("--serial-string")) {
-        options.serialString = Unicode::toUtf16(*text);
-        // One byte for each character in the ANSI code page.
-        if (options.serialString->size() > OfflineSettings::kSerialStringSize) {
-            return "--serial-string takes up to " +
-                   std::to_string(OfflineSettings::kSerialStringSize) + " bytes, not " +
-                   std::to_string(options.serialString->size());
-        }
-    }
-    for (const auto& [name, field] : {std::pair{"--serial-number", &options.serialNumber},
-                                      std::pair{"--serial-address", &options.serialAddress}}) {
-        if (const auto text = parsed.option(name)) {
-            *field = hexDigits(*text);
-            if (!*field) {
-                return std::string(name) + " takes up to " +
-                       std::to_string(OfflineSettings::kHexDigits) + " hex digits, not " + *text;
-            }
-        }
-    }
-    return {};
-}
 
 std::string hex(std::uint32_t value) {
     return "0x" + OfflineSettings::hex8(value);
@@ -236,19 +182,23 @@ std::string headerJson(const std::vector<std::uint8_t>& bytes,
 int StoreCommands::store(const std::vector<std::string>& given) {
     CliSession& session = context_.session();
     std::string error;
-    CliArguments::Spec spec = CliImage::spec();
-    spec.flags.insert(spec.flags.end(), {"--serial", "--auto-increment"});
-    spec.options.insert(spec.options.end(), {"--max-counter", "--serial-string", "--serial-number",
-                                             "--serial-address"});
-    const auto args = AdapterArguments::parseImage(given, spec, error);
+    const auto args = AdapterArguments::parseImage(given, OfflineOptions::storeSpec(), error);
     OfflineOptions options;
     if (args) {
-        error = readOfflineOptions(args->parsed, options);
+        error = OfflineOptions::read(args->parsed, options);
+    }
+    if (error.empty() && options.serialPlan) {
+        error = args->adapter.ledgerPath.empty() ? "--serial-plan needs --ledger DB"
+                : options.storedMaxCounter() == 0
+                    ? "--serial-plan needs --max-counter above 0: the adapter's numbers are a "
+                      "block of the plan"
+                    : "";
     }
     if (!error.empty()) {
         return context_.usageError("store", error);
     }
     const CliImage::Arguments& image = args->image;
+    json_ = image.json;
     AdapterContext context(context_, args->adapter, "store");
     CliImage code(session, context_.err);
     if (const int built = code.build(image.part.empty() ? "RQD-1" : image.part, image);
@@ -258,9 +208,34 @@ int StoreCommands::store(const std::vector<std::string>& given) {
     if (!context.start()) {
         return HaldenCli::kFailed;
     }
-    CliOfflineEditor editor(options, context_.err);
     const std::vector<std::uint8_t> bytes = code.bytes();
     context.trace().image = TraceRecord::imageOf(CliImage::fileNames(image), bytes);
+    std::optional<PlanBlock> block;
+    if (options.serialPlan) {
+        block = PlanBlock::take(context, *options.serialPlan, options.storedMaxCounter(),
+                                options.serialBlock, error);
+        if (!block) {
+            return context.finish(false, error);
+        }
+        options.serialString = Unicode::toUtf16(block->plan().serialString);
+        options.serialNumber = OfflineSettings::hex8(block->block().first);
+    }
+    const int stored = run(context, code, options);
+    if (block) {
+        if (const std::string problem = block->settle(context, stored == HaldenCli::kSuccess);
+            !problem.empty()) {
+            context_.err << "halden store: " << problem << '\n';
+            return HaldenCli::kFailed;
+        }
+    }
+    return stored;
+}
+
+int StoreCommands::run(AdapterContext& context, const CliImage& code,
+                       const OfflineOptions& options) {
+    CliSession& session = context_.session();
+    CliOfflineEditor editor(options, context_.err);
+    const std::vector<std::uint8_t> bytes = code.bytes();
     UpdateProgrammer update(
         context.link(), session.part(), [&bytes] { return bytes; }, editor, context.ui(),
         context.messages(), context.progress(), session.core().busy());
@@ -278,7 +253,7 @@ int StoreCommands::store(const std::vector<std::string>& given) {
         return failed;
     }
     const int finished = context.finish(true);
-    if (finished == HaldenCli::kSuccess && image.json) {
+    if (finished == HaldenCli::kSuccess && json_) {
         context_.out << headerJson(update.header(), update.code()) << '\n';
     }
     return finished;

@@ -10,14 +10,10 @@
 
 namespace halden {
 
-namespace {
-
-std::string hostName() {
+std::string TracedOperation::hostName() {
     char name[256] = {};
     return ::gethostname(name, sizeof name - 1) == 0 ? std::string(name) : std::string();
 }
-
-} // namespace
 
 TracedOperation::TracedOperation(std::string operation, MessageService& messages)
     : held_(messages), started_(std::chrono::steady_clock::now()) {

@@ -47,6 +47,8 @@ public:
     // link's first failure ("erasing the chip: CMD_ERASE_CHIP (0x0D) failed: ..."); when
     // nothing failed on the link, the step the operation ended after.
     static std::string failureDetail(const AdapterLink* link);
+    // The name of the host the operation runs on, as its record tells it.
+    static std::string hostName();
     bool anyShown() const { return held_.anyShown(); }
 
 private:
