@@ -4,7 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <limits>
+#include <thread>
 
 namespace halden {
 
@@ -194,6 +196,15 @@ SqliteLedger::SqliteLedger(const std::string& file) : file_(file) {
     }
     try {
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        // Processes opening a new file at once each switch it to WAL, which needs the file
+        // to itself; there SQLite gives up at once rather than wait, since two waiting for
+        // each other would wait for ever. The one that gave up tries again.
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+        while (sqlite3_exec(db_, kSettings, nullptr, nullptr, nullptr) == SQLITE_BUSY &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         execute(kSettings);
         Transaction transaction(*this);
         execute(kSchema);
