@@ -1,6 +1,7 @@
 #include "ledger/SerialLedger.h"
 
 #include "ledger/LedgerError.h"
+#include "ledger/PostgresLedger.h"
 #include "ledger/SqliteLedger.h"
 
 namespace halden {
@@ -28,7 +29,7 @@ std::unique_ptr<SerialLedger> SerialLedger::open(const std::string& where) {
         throw LedgerError("no serial ledger is named");
     }
     if (isServerUrl(where)) {
-        throw LedgerError("this build cannot use a PostgreSQL ledger yet");
+        return std::make_unique<PostgresLedger>(where);
     }
     return std::make_unique<SqliteLedger>(where);
 }

@@ -1,5 +1,6 @@
 #include "ledger/SerialLedger.h"
 #include "ledger/LedgerError.h"
+#include "tests/support/PostgresServer.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -22,14 +24,10 @@ using BlockState = SerialLedger::BlockState;
 using Taker = SerialLedger::Taker;
 using TraceEntry = SerialLedger::TraceEntry;
 
-enum class Database { Sqlite };
+enum class Database { Sqlite, Postgres };
 
 std::string databaseName(const testing::TestParamInfo<Database>& info) {
-    switch (info.param) {
-    case Database::Sqlite:
-        return "Sqlite";
-    }
-    return "Unknown";
+    return info.param == Database::Sqlite ? "Sqlite" : "Postgres";
 }
 
 Plan makePlan(const std::string& name, const std::string& serialString, std::uint32_t first,
@@ -51,10 +49,21 @@ std::vector<Taker> makeTakers(int count, const std::string& host = "station-1") 
     return takers;
 }
 
-// The same cases on every database: each test gets a ledger of its own.
+// The same cases on every database: each test gets a ledger of its own, a file or a
+// database of the test program's one PostgreSQL server.
 class SerialLedgerTest : public testing::TestWithParam<Database> {
 protected:
-    void SetUp() override { where_ = (dir_ / "ledger.db").string(); }
+    void SetUp() override {
+        if (GetParam() == Database::Sqlite) {
+            where_ = (dir_ / "ledger.db").string();
+            return;
+        }
+        auto& server = test::PostgresServer::shared();
+        if (!server.available()) {
+            GTEST_SKIP() << server.missingReason();
+        }
+        where_ = server.createDatabase();
+    }
 
     std::unique_ptr<SerialLedger> open() const { return SerialLedger::open(where_); }
 
@@ -318,58 +327,112 @@ Settlement settlement(int process, int index, std::size_t block) {
     return static_cast<Settlement>((process + index + static_cast<int>(block)) % 3);
 }
 
-void report(int fd, const std::string& line) {
-    // One write of less than PIPE_BUF bytes: the lines of the processes never mix.
-    const std::string text = line + "\n";
-    if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-        _exit(3);
+// Processes forked from the test, each writing lines that the test reads when all are done.
+class Processes {
+public:
+    // In the child: one line to the test, in one write of less than PIPE_BUF bytes, so the
+    // lines of the processes never mix.
+    static void report(int fd, const std::string& line) {
+        const std::string text = line + "\n";
+        if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+            _exit(3);
+        }
     }
-}
 
-[[noreturn]] void takeNumbers(const std::string& where, int process, int fd) {
-    int code = 0;
-    try {
-        auto ledger = SerialLedger::open(where);
-        const std::string host = "station-" + std::to_string(process);
-        for (int index = 0; index < kAllocationsEach; ++index) {
-            const auto [count, takers] = allocation(process, index);
-            const auto reservation = ledger->reserve("line", count, makeTakers(takers, host));
-            if (reservation.blocks.empty()) {
-                report(fd, "short " + std::to_string(reservation.left) + " " +
-                               std::to_string(count * static_cast<std::uint32_t>(takers)));
-                continue;
+    // In the child: waits until every process is forked, so that they start their work
+    // together.
+    void waitForAll() const {
+        char byte;
+        while (read(gate_[0], &byte, 1) > 0) {
+        }
+    }
+
+    // Runs work(process, fd) in count processes at once; a process that throws reports
+    // "error <what>". Their lines, as written.
+    std::string run(int count, const std::function<void(int, int)>& work) {
+        int lines[2];
+        if (pipe(lines) != 0 || pipe(gate_) != 0) {
+            ADD_FAILURE() << "pipe failed";
+            return {};
+        }
+        std::vector<pid_t> children;
+        for (int process = 0; process < count; ++process) {
+            const pid_t child = fork();
+            if (child == 0) {
+                close(lines[0]);
+                close(gate_[1]);
+                int code = 0;
+                try {
+                    work(process, lines[1]);
+                } catch (const std::exception& error) {
+                    report(lines[1], std::string("error ") + error.what());
+                    code = 1;
+                }
+                _exit(code);
             }
-            for (std::size_t k = 0; k < reservation.blocks.size(); ++k) {
-                const auto id = reservation.blocks[k].id;
-                std::string line = "block " + std::to_string(id) + " " + std::to_string(process);
-                switch (settlement(process, index, k)) {
-                case Settlement::Used: {
-                    TraceEntry trace;
-                    trace.time = "2026-12-10T09:12:00.000Z";
-                    trace.operation = "store";
-                    trace.ok = true;
-                    trace.host = host;
-                    const auto traceId = ledger->appendTrace(trace);
-                    ledger->settle(id, BlockState::Used, traceId);
-                    line += " used " + std::to_string(traceId);
-                    break;
-                }
-                case Settlement::Void:
-                    ledger->settle(id, BlockState::Void, std::nullopt);
-                    line += " void -";
-                    break;
-                case Settlement::Left:
-                    line += " reserved -";
-                    break;
-                }
-                report(fd, line);
+            EXPECT_GT(child, 0) << "fork failed";
+            if (child > 0) {
+                children.push_back(child);
             }
         }
-    } catch (const std::exception& error) {
-        report(fd, std::string("error ") + error.what());
-        code = 1;
+        close(lines[1]);
+        close(gate_[1]);
+        close(gate_[0]);
+        std::string output;
+        char buffer[4096];
+        for (ssize_t got; (got = read(lines[0], buffer, sizeof buffer)) > 0;) {
+            output.append(buffer, static_cast<std::size_t>(got));
+        }
+        close(lines[0]);
+        for (const pid_t child : children) {
+            int status = 0;
+            EXPECT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        }
+        return output;
     }
-    _exit(code);
+
+private:
+    int gate_[2] = {-1, -1};
+};
+
+void takeNumbers(const std::string& where, int process, int fd) {
+    auto ledger = SerialLedger::open(where);
+    const std::string host = "station-" + std::to_string(process);
+    for (int index = 0; index < kAllocationsEach; ++index) {
+        const auto [count, takers] = allocation(process, index);
+        const auto reservation = ledger->reserve("line", count, makeTakers(takers, host));
+        if (reservation.blocks.empty()) {
+            Processes::report(fd, "short " + std::to_string(reservation.left) + " " +
+                                      std::to_string(count * static_cast<std::uint32_t>(takers)));
+            continue;
+        }
+        for (std::size_t k = 0; k < reservation.blocks.size(); ++k) {
+            const auto id = reservation.blocks[k].id;
+            std::string line = "block " + std::to_string(id) + " " + std::to_string(process);
+            switch (settlement(process, index, k)) {
+            case Settlement::Used: {
+                TraceEntry trace;
+                trace.time = "2026-12-10T09:12:00.000Z";
+                trace.operation = "store";
+                trace.ok = true;
+                trace.host = host;
+                const auto traceId = ledger->appendTrace(trace);
+                ledger->settle(id, BlockState::Used, traceId);
+                line += " used " + std::to_string(traceId);
+                break;
+            }
+            case Settlement::Void:
+                ledger->settle(id, BlockState::Void, std::nullopt);
+                line += " void -";
+                break;
+            case Settlement::Left:
+                line += " reserved -";
+                break;
+            }
+            Processes::report(fd, line);
+        }
+    }
 }
 
 TEST_P(SerialLedgerTest, ProcessesTakingNumbersAtOnceNeverGetMeetingBlocks) {
@@ -382,32 +445,12 @@ TEST_P(SerialLedgerTest, ProcessesTakingNumbersAtOnceNeverGetMeetingBlocks) {
     }
     const std::uint32_t first = 0x1000;
     const auto last = static_cast<std::uint32_t>(first + asked - asked / 20 - 1);
+    // The parent's connection is closed before the fork: SQLite's must never cross one.
     ASSERT_FALSE(open()->createPlan(makePlan("line", "SN-", first, last)));
 
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    std::vector<pid_t> children;
-    for (int process = 0; process < kProcesses; ++process) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(pipeFds[0]);
-            takeNumbers(where_, process, pipeFds[1]);
-        }
-        children.push_back(child);
-    }
-    close(pipeFds[1]);
-    std::string output;
-    char buffer[4096];
-    for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
-        output.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(pipeFds[0]);
-    for (const pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    }
+    Processes processes;
+    const std::string output =
+        processes.run(kProcesses, [&](int process, int fd) { takeNumbers(where_, process, fd); });
 
     struct Reported {
         int process;
@@ -470,8 +513,36 @@ TEST_P(SerialLedgerTest, ProcessesTakingNumbersAtOnceNeverGetMeetingBlocks) {
     EXPECT_EQ(ledger->traces("").size(), used);
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, SerialLedgerTest, testing::Values(Database::Sqlite),
-                         databaseName);
+// Processes that open a new ledger and create plans of one string with ranges that meet,
+// all at once: in each round exactly one of them gets its plan.
+TEST_P(SerialLedgerTest, OfPlansCreatedAtOnceThatMeetOnlyOneIsAdded) {
+    constexpr int kRounds = 12;
+    Processes processes;
+    const std::string output = processes.run(kProcesses, [&](int process, int fd) {
+        auto ledger = SerialLedger::open(where_);
+        processes.waitForAll();
+        for (int round = 0; round < kRounds; ++round) {
+            const std::string name = "r" + std::to_string(round) + "-p" + std::to_string(process);
+            const auto first = static_cast<std::uint32_t>(1000 * process);
+            const auto conflict = ledger->createPlan(
+                makePlan(name, "R" + std::to_string(round), first, first + 8000));
+            Processes::report(fd, conflict ? "refused " + name : "added " + name);
+        }
+    });
+    EXPECT_EQ(output.find("error"), std::string::npos) << output;
+
+    std::map<std::string, int> addedInRound;
+    for (const auto& plan : open()->plans()) {
+        ++addedInRound[plan.name.substr(0, plan.name.find('-'))];
+        EXPECT_NE(output.find("added " + plan.name), std::string::npos) << plan.name;
+    }
+    for (int round = 0; round < kRounds; ++round) {
+        EXPECT_EQ(addedInRound["r" + std::to_string(round)], 1) << "round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, SerialLedgerTest,
+                         testing::Values(Database::Sqlite, Database::Postgres), databaseName);
 
 TEST(SerialLedgerWhere, AServerUrlIsToldByItsScheme) {
     const std::pair<const char*, bool> cases[] = {
@@ -521,6 +592,32 @@ TEST(SqliteLedgerFile, ThatCannotBeUsedIsNamedWithWhatSqliteSaid) {
         }
     }
     EXPECT_THROW(SerialLedger::open(""), LedgerError);
+}
+
+TEST(PostgresLedgerServer, ThatCannotBeReachedIsNamedWithoutItsPassword) {
+    struct Case {
+        std::string url;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"postgresql://line:s3cret@127.0.0.1:1/serials", "postgresql://line@127.0.0.1:1/serials"},
+        {"postgres://127.0.0.1:1/serials?password=s3cret&connect_timeout=5",
+         "postgres://127.0.0.1:1/serials?connect_timeout=5"},
+        {"postgresql:///serials?host=/nonexistent/halden-socket&user=line",
+         "postgresql:///serials?host=/nonexistent/halden-socket&user=line"},
+    };
+    for (const auto& c : cases) {
+        try {
+            SerialLedger::open(c.url);
+            ADD_FAILURE() << c.url << " opened";
+        } catch (const LedgerError& error) {
+            const std::string what = error.what();
+            EXPECT_TRUE(what.starts_with("cannot reach the PostgreSQL server of " + c.shown + ": "))
+                << what;
+            EXPECT_EQ(what.find("s3cret"), std::string::npos) << what;
+            EXPECT_EQ(what.find('\n'), std::string::npos) << what;
+        }
+    }
 }
 
 } // namespace
