@@ -60,6 +60,21 @@ constexpr const char* kBlockColumns = "SELECT id, plan, first, count, state, ada
 constexpr const char* kTraceColumns = "SELECT id, time, operation, part, ok, message, detail,"
                                       " adapter_path, host, duration_ms, json FROM traces";
 
+// SQLite's own wait sleeps ever longer, up to 100 ms, while the lock is held for a
+// millisecond or two: with many processes taking numbers, most of the time went to sleep.
+// This one looks again every millisecond until the timeout.
+int waitWhileBusy(void* waitStart, int tries) {
+    auto& start = *static_cast<std::chrono::steady_clock::time_point*>(waitStart);
+    const auto now = std::chrono::steady_clock::now();
+    if (tries == 0) {
+        start = now;
+    } else if (now - start > std::chrono::milliseconds(kBusyTimeoutMs)) {
+        return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
+
 // The time a block is taken, as the trace log writes its times.
 constexpr const char* kNow = "strftime('%Y-%m-%dT%H:%M:%fZ', 'now')";
 
@@ -195,7 +210,7 @@ SqliteLedger::SqliteLedger(const std::string& file) : file_(file) {
         throw LedgerError("serial ledger " + file + ": " + said);
     }
     try {
-        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        sqlite3_busy_handler(db_, waitWhileBusy, &waitStart_);
         // Processes opening a new file at once each switch it to WAL, which needs the file
         // to itself; there SQLite gives up at once rather than wait, since two waiting for
         // each other would wait for ever. The one that gave up tries again.

@@ -2,6 +2,7 @@
 
 #include "ledger/SerialLedger.h"
 
+#include <chrono>
 #include <string>
 
 struct sqlite3;
@@ -44,6 +45,7 @@ private:
 
     std::string file_;
     sqlite3* db_ = nullptr;
+    std::chrono::steady_clock::time_point waitStart_; // of the busy wait under way
 };
 
 } // namespace halden
