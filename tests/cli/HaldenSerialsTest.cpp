@@ -1,5 +1,6 @@
 #include "ledger/SerialLedger.h"
 #include "tests/cli/HaldenProcess.h"
+#include "tests/support/PostgresServer.h"
 #include "tests/support/TempDir.h"
 
 #include <QJsonArray>
@@ -378,6 +379,97 @@ TEST_F(SerialLine, ALedgerThatCannotBeReachedStopsTheOperationBeforeTheAdapterIs
         EXPECT_FALSE(std::filesystem::exists(adapterFile(1, "flash.bin"))) << command;
     }
 }
+
+// The same line on each database: SQLite for a station, PostgreSQL for a line.
+class SharedLedger : public SerialLine, public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override {
+        if (GetParam() == "sqlite") {
+            where = SerialLine::ledger();
+            return;
+        }
+        auto& server = test::PostgresServer::shared();
+        if (!server.available()) {
+            GTEST_SKIP() << server.missingReason();
+        }
+        where = server.createDatabase();
+    }
+
+    // The ledger as a shell word: a URL's query holds '&'.
+    std::string quoted() const { return "'" + where + "'"; }
+
+    std::string where;
+};
+
+// Every number a finished process wrote: the ranges of the stored headers, the chips' own.
+std::vector<std::pair<std::uint32_t, std::uint32_t>>
+numbersIn(const std::filesystem::path& state, int adapters, bool stored, std::uint32_t count) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+    for (int k = 1; k <= adapters; ++k) {
+        const auto folder = state / ("adapter-" + std::to_string(k));
+        if (stored) {
+            ranges.emplace_back(storedSerial(folder / "stored-header.bin").number, count);
+        } else {
+            ranges.emplace_back(le32(test::readText(folder / "flash.bin"), 0x3FC), 1);
+        }
+    }
+    return ranges;
+}
+
+TEST_P(SharedLedger, GangsTakingFromOnePlanAtOnceNeverRepeatANumber) {
+    const auto made =
+        halden("", "serials plan P --first 1 --last FFFF --string L- --ledger " + quoted());
+    ASSERT_EQ(made.code, 0) << made.output;
+    const std::string file = image();
+    const std::string store = " gang store --part RQD-2 " + file +
+                              " --serial-plan P --max-counter 50 --ledger " + quoted();
+    const std::string program = " gang program --part RQD-2 " + file +
+                                " --serial-plan P --serial-address 0x3F0 --ledger " + quoted();
+    std::vector<FILE*> running;
+    for (int round = 0; round < 3; ++round) {
+        running.push_back(test::startHalden(emulator(3, "", "store-a"), store));
+        running.push_back(test::startHalden(emulator(2, "", "store-b"), store));
+        running.push_back(test::startHalden(emulator(4, "", "program"), program));
+        for (FILE* pipe : running) {
+            const auto ended = test::finishHalden(pipe);
+            ASSERT_EQ(ended.code, 0) << ended.output;
+        }
+        running.clear();
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+        for (const auto& [state, adapters, stored, count] :
+             {std::tuple{"store-a", 3, true, 50u}, std::tuple{"store-b", 2, true, 50u},
+              std::tuple{"program", 4, false, 1u}}) {
+            const auto found = numbersIn(dir / state, adapters, stored, count);
+            ranges.insert(ranges.end(), found.begin(), found.end());
+        }
+        std::sort(ranges.begin(), ranges.end());
+        for (std::size_t i = 1; i < ranges.size(); ++i) {
+            EXPECT_GE(ranges[i].first, ranges[i - 1].first + ranges[i - 1].second)
+                << "round " << round << ": a number written twice";
+        }
+    }
+    // Every number given out is in one block, and every block was used.
+    const auto listed = json(halden("", "serials list --json --ledger " + quoted()).output);
+    const auto plan = listed["plans"].toArray().at(0).toObject();
+    std::vector<std::pair<qint64, qint64>> blocks;
+    for (const auto& block : listed["blocks"].toArray()) {
+        const auto object = block.toObject();
+        EXPECT_EQ(object["state"].toString(), "used");
+        blocks.emplace_back(object["first"].toInteger(), object["count"].toInteger());
+    }
+    ASSERT_EQ(blocks.size(), 3u * 9u);
+    std::sort(blocks.begin(), blocks.end());
+    qint64 next = plan["first"].toInteger();
+    for (const auto& [first, count] : blocks) {
+        EXPECT_EQ(first, next);
+        next = first + count;
+    }
+    EXPECT_EQ(next, plan["next"].toInteger());
+    EXPECT_EQ(plan["left"].toInteger(), 0x10000 - next);
+}
+
+INSTANTIATE_TEST_SUITE_P(OnEachDatabase, SharedLedger, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
 
 } // namespace
 } // namespace halden
