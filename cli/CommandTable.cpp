@@ -11,6 +11,7 @@
 #include "cli/ProductionCommands.h"
 #include "cli/ProgramCommands.h"
 #include "cli/QpfCommands.h"
+#include "cli/ReportCommand.h"
 #include "cli/SerialsCommands.h"
 #include "cli/StoreCommands.h"
 #include "cli/UpdateCommands.h"
@@ -145,6 +146,15 @@ const std::vector<CommandTable::Command> kCommands = {
      "every serial plan with its numbers used, void, reserved and left, and the blocks taken "
      "from it: first number, count, state, adapter, host and time",
      [](CliContext& c, const Arguments& a) { return SerialsCommands(c).list(a); }},
+    {"report", "report --ledger DB [--since ISO-TIME] [--json] [--html FILE]",
+     "the line's report from the ledger's trace records and serial plans: per part and "
+     "operation the count, passed, failed and yield; the failures by message, most first; each "
+     "plan's numbers used, void, reserved and left; passed and failed per UTC hour and per "
+     "adapter. --since counts the records from a UTC time on, given as YYYY-MM-DD, "
+     "YYYY-MM-DDTHH:MM, YYYY-MM-DDTHH:MM:SS or YYYY-MM-DDTHH:MM:SS.mmm with an optional Z; "
+     "--html writes the report as one self-contained page with charts (no scripts, nothing "
+     "fetched), whole or not at all",
+     [](CliContext& c, const Arguments& a) { return ReportCommand(c).run(a); }},
 };
 
 // An option every command that names it in its usage takes; takenBy: that usage's word

@@ -2,6 +2,8 @@
 
 #include "common/Unicode.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace halden {
@@ -104,6 +106,17 @@ JsonWriter& JsonWriter::value(std::int64_t number) {
 JsonWriter& JsonWriter::value(bool flag) {
     separate();
     text_ += flag ? "true" : "false";
+    return *this;
+}
+
+JsonWriter& JsonWriter::value(double number) {
+    if (!std::isfinite(number)) {
+        return null();
+    }
+    separate();
+    char digits[32];
+    const auto result = std::to_chars(digits, digits + sizeof digits, number);
+    text_.append(digits, result.ptr);
     return *this;
 }
 

@@ -20,6 +20,9 @@ public:
     JsonWriter& value(const char* text) { return value(std::string_view(text)); }
     JsonWriter& value(std::int64_t number);
     JsonWriter& value(bool flag);
+    // The shortest digits that read back as the same double, with a point whatever the
+    // locale; null for an infinity or NaN, which JSON cannot hold.
+    JsonWriter& value(double number);
     JsonWriter& null();
     // The text, or null when it is empty.
     JsonWriter& valueOrNull(std::string_view text);
