@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 
 namespace halden {
 
@@ -41,6 +42,23 @@ std::vector<std::size_t> characterStarts(const std::string& text) {
         i += std::max<std::size_t>(1, Unicode::sequenceAt(text, i, codePoint));
     }
     return starts;
+}
+
+// An ASCII character that is not a letter or digit, whatever the locale.
+bool isSeparator(char c) {
+    const bool letterOrDigit =
+        (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return static_cast<unsigned char>(c) < 0x80 && !letterOrDigit;
+}
+
+// A key too long for a label by its last characters after an ellipsis: a path tells
+// itself apart at its end more often than at its start.
+std::string endOf(const std::string& key) {
+    const auto starts = characterStarts(key);
+    if (starts.size() <= TallyChart::kLabelLength) {
+        return key;
+    }
+    return kEllipsis + key.substr(starts[starts.size() - (TallyChart::kLabelLength - 1)]);
 }
 
 // The least step of 1, 2 or 5 times a power of ten that splits top into at most five.
@@ -104,7 +122,7 @@ public:
         text += "</g>";
     }
 
-    void bar(std::size_t index, const LedgerReport::Tally& tally) {
+    void bar(std::size_t index, const LedgerReport::Tally& tally, const std::string& label) {
         const double middle = layout_.left + (static_cast<double>(index) + 0.5) * layout_.slot;
         const double x = middle - layout_.barWidth / 2;
         text += "<g><title>" + HtmlText::escape(tally.key) + ": " + std::to_string(tally.passed) +
@@ -113,7 +131,7 @@ public:
         segment("failed", x, tally.passed, tally.failed);
         text += "</g>";
         if (index % layout_.labelEvery == 0) {
-            keyLabel(middle, tally.key);
+            keyLabel(middle, label);
         }
     }
 
@@ -136,9 +154,9 @@ private:
                 coordinate(y0 - y1) + "\"/>";
     }
 
-    void keyLabel(double middle, const std::string& key) {
+    void keyLabel(double middle, const std::string& label) {
         const std::string y = coordinate(bottom_ + 16);
-        const std::string shown = HtmlText::escape(TallyChart::label(key));
+        const std::string shown = HtmlText::escape(label);
         if (layout_.turnedLabels) {
             text += "<text class=\"key turned\" transform=\"translate(" + coordinate(middle + 4) +
                     " " + coordinate(bottom_ + 10) + ") rotate(-45)\">" + shown + "</text>";
@@ -175,21 +193,72 @@ TallyChart::Layout TallyChart::layout(std::size_t bars, std::size_t longestLabel
     return layout;
 }
 
-std::string TallyChart::label(const std::string& key) {
-    const auto starts = characterStarts(key);
-    if (starts.size() <= kLabelLength) {
-        return key;
+std::vector<std::string> TallyChart::labels(const std::vector<std::string>& keys) {
+    const auto fits = [](const std::string& key) {
+        return characterStarts(key).size() <= kLabelLength;
+    };
+    if (std::all_of(keys.begin(), keys.end(), fits)) {
+        return keys;
     }
-    return kEllipsis + key.substr(starts[starts.size() - (kLabelLength - 1)]);
+    // What every key shares at its start and at its end, kUnknown aside, cut back to a
+    // separator so that a label never starts or ends inside a word or a number.
+    std::vector<std::string> known;
+    std::copy_if(keys.begin(), keys.end(), std::back_inserter(known),
+                 [](const std::string& key) { return key != LedgerReport::kUnknown; });
+    std::size_t prefix = 0;
+    std::size_t suffix = 0;
+    if (known.size() >= 2) {
+        std::size_t shortest = known.front().size();
+        for (const std::string& key : known) {
+            shortest = std::min(shortest, key.size());
+        }
+        const std::string& first = known.front();
+        // Whether every key has the first one's character at index from its start or end.
+        const auto sharedAt = [&known, &first](std::size_t index, bool fromEnd) {
+            const auto at = [index, fromEnd](const std::string& key) {
+                return fromEnd ? key[key.size() - 1 - index] : key[index];
+            };
+            return std::all_of(known.begin(), known.end(),
+                               [&](const std::string& key) { return at(key) == at(first); });
+        };
+        while (prefix < shortest && sharedAt(prefix, false)) {
+            ++prefix;
+        }
+        while (suffix < shortest - prefix && sharedAt(suffix, true)) {
+            ++suffix;
+        }
+        while (prefix > 0 && !isSeparator(first[prefix - 1])) {
+            --prefix;
+        }
+        while (suffix > 0 && !isSeparator(first[first.size() - suffix])) {
+            --suffix;
+        }
+    }
+    std::vector<std::string> shown;
+    for (const std::string& key : keys) {
+        std::string label = key;
+        if (key != LedgerReport::kUnknown && key.size() > prefix + suffix) {
+            label = (prefix > 0 ? kEllipsis : "") +
+                    key.substr(prefix, key.size() - prefix - suffix) +
+                    (suffix > 0 ? kEllipsis : "");
+        }
+        shown.push_back(fits(label) ? label : endOf(key));
+    }
+    return shown;
 }
 
 std::string TallyChart::svg(const std::vector<LedgerReport::Tally>& tallies,
                             const std::string& title, const std::string& axis) {
-    std::size_t longest = 0;
+    std::vector<std::string> keys;
     std::uint64_t highest = 0;
     for (const auto& tally : tallies) {
-        longest = std::max(longest, characterStarts(tally.key).size());
+        keys.push_back(tally.key);
         highest = std::max(highest, tally.passed + tally.failed);
+    }
+    const auto shown = labels(keys);
+    std::size_t longest = 0;
+    for (const auto& label : shown) {
+        longest = std::max(longest, characterStarts(label).size());
     }
     const Layout layout = TallyChart::layout(tallies.size(), longest);
     const std::uint64_t step = gridStep(std::max<std::uint64_t>(highest, 1));
@@ -204,7 +273,7 @@ std::string TallyChart::svg(const std::vector<LedgerReport::Tally>& tallies,
                    HtmlText::escape(title) + "\"><title>" + HtmlText::escape(title) + "</title>";
     builder.grid();
     for (std::size_t i = 0; i < tallies.size(); ++i) {
-        builder.bar(i, tallies[i]);
+        builder.bar(i, tallies[i], shown[i]);
     }
     if (tallies.empty()) {
         builder.empty();

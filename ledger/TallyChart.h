@@ -30,14 +30,16 @@ public:
     // The least distance along the axis between two turned labels: a line of text and
     // some room, measured across them.
     static constexpr double kTurnedPitch = 24;
-    // A label longer than this many characters shows its last ones after an ellipsis:
-    // an adapter path tells itself apart at its end.
+    // The most characters a label under a bar shows.
     static constexpr std::size_t kLabelLength = 22;
 
     // bars: how many; longestLabel: the longest label's length in characters.
     static Layout layout(std::size_t bars, std::size_t longestLabel);
-    // The label drawn for a key, cut to kLabelLength characters.
-    static std::string label(const std::string& key);
+    // The labels drawn for the keys: the keys themselves when each fits kLabelLength;
+    // else what tells each apart from the others, without what all of them share at their
+    // start and end (an ellipsis stands for it); a label still too long shows the key's
+    // last characters.
+    static std::vector<std::string> labels(const std::vector<std::string>& keys);
     // The whole <svg> element. title names the chart for readers of the page that do not
     // see it; axis is what the keys are ("hour (UTC)", "adapter").
     static std::string svg(const std::vector<LedgerReport::Tally>& tallies,

@@ -280,12 +280,40 @@ TEST(LedgerReportTest, ChartDrawsEveryBarAndThinsItsLabels) {
     EXPECT_EQ(svg.find(">600</text>"), std::string::npos);
 }
 
-TEST(LedgerReportTest, LongLabelsKeepTheirEndAndWholeCharacters) {
-    EXPECT_EQ(TallyChart::label("/dev/hidraw1"), "/dev/hidraw1");
-    const std::string path = "/sys/devices/pci0000:00/usb1/1-2/\xC3\xA9t\xC3\xA9/hidraw7";
-    const std::string shown = TallyChart::label(path);
-    // 22 characters: the ellipsis and the path's last 21, two of them two bytes long.
-    EXPECT_EQ(shown, "\xE2\x80\xA6/usb1/1-2/\xC3\xA9t\xC3\xA9/hidraw7");
+TEST(LedgerReportTest, LabelsShowWhatTellsTheKeysApart) {
+    const std::string emulated = "\\\\?\\HID#Vid_2e7b&Pid_0325#7&7a5e0&";
+    const std::string tail = "&0#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+    const std::string utf8 = "/sys/devices/pci0000:00/usb1/1-2/\xC3\xA9t\xC3\xA9/hidraw7";
+    struct Case {
+        const char* name;
+        std::vector<std::string> keys;
+        std::vector<std::string> labels;
+    };
+    const std::vector<Case> cases = {
+        {"short keys stand as they are",
+         {"/dev/hidraw1", "/dev/hidraw12", "(unknown)"},
+         {"/dev/hidraw1", "/dev/hidraw12", "(unknown)"}},
+        {"long keys lose what they share, cut at separators",
+         {emulated + "1" + tail, emulated + "12" + tail, "(unknown)"},
+         {"\xE2\x80\xA6"
+          "1\xE2\x80\xA6",
+          "\xE2\x80\xA6"
+          "12\xE2\x80\xA6",
+          "(unknown)"}},
+        {"a shared run inside a word or number is kept",
+         {"/very/long/folder/name/hidraw17", "/very/long/folder/name/hidraw18"},
+         {"\xE2\x80\xA6"
+          "hidraw17",
+          "\xE2\x80\xA6"
+          "hidraw18"}},
+        // 22 characters: the ellipsis and the key's last 21, two of them two bytes long.
+        {"one long key shows its end, whole characters",
+         {utf8},
+         {"\xE2\x80\xA6/usb1/1-2/\xC3\xA9t\xC3\xA9/hidraw7"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TallyChart::labels(c.keys), c.labels) << c.name;
+    }
 }
 
 TEST(LedgerReportTest, EscapeReplacesWhatAPageMayNotHold) {
