@@ -265,7 +265,8 @@ TEST_F(ReportOfALine, HtmlIsWrittenWholeBesideTheJsonOrNotAtAll) {
     EXPECT_EQ(parseObject(run.output)["failures"].toArray().size(), 2);
     const std::string html = test::readText(page);
     EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
-    EXPECT_NE(html.find("<td>Chip ID mismatch</td><td class=\"number\">2</td>"), std::string::npos);
+    EXPECT_NE(html.find("<td class=\"message\">Chip ID mismatch</td><td class=\"number\">2</td>"),
+              std::string::npos);
     EXPECT_EQ(html.substr(html.size() - 8), "</html>\n");
     // Nothing beside the page is left in its folder.
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
