@@ -270,7 +270,7 @@ int ReportCommand::run(const std::vector<std::string>& arguments) {
     if (args && !args->positional().empty()) {
         error = "unexpected argument " + args->positional().front();
     } else if (args && !args->option("--ledger")) {
-        error = "needs --ledger DB";
+        error = "--ledger DB is required";
     }
     if (!error.empty()) {
         return context_.usageError("report", error);

@@ -241,7 +241,8 @@ TEST_F(ReportOfALine, WrongUsageAndALedgerThatCannotBeOpenedStopBeforeAnythingIs
     const auto noLedger = test::runCli({"report", "--json"});
     EXPECT_EQ(noLedger.code, HaldenCli::kUsage);
     EXPECT_EQ(noLedger.out, "");
-    EXPECT_EQ(noLedger.err.rfind("halden report: needs --ledger DB\nUsage: halden report ", 0), 0u)
+    EXPECT_EQ(
+        noLedger.err.rfind("halden report: --ledger DB is required\nUsage: halden report ", 0), 0u)
         << noLedger.err;
 
     const auto badSince = report({"--since", "2026-12-10T09:12+01:00", "--json"});
