@@ -45,10 +45,6 @@ CliArguments::Spec specOf(const std::string& command) {
     return spec;
 }
 
-std::string hex(std::uint64_t value) {
-    return "0x" + OfflineSettings::hex8(static_cast<std::uint32_t>(value));
-}
-
 } // namespace
 
 GangSerials::GangSerials(std::string command, std::ostream& err)
@@ -116,7 +112,7 @@ bool GangSerials::planCounts(std::size_t members, int& code) {
     const std::uint64_t end = std::uint64_t{*firstNumber_} + std::uint64_t{perAdapter_} * members;
     if (end > std::uint64_t{0xFFFFFFFF} + 1) {
         err_ << "halden: gang store: " << members << " adapters counting " << perAdapter_
-             << " serial numbers each from " << hex(*firstNumber_)
+             << " serial numbers each from " << OfflineOptions::hex(*firstNumber_)
              << " would go beyond 0xFFFFFFFF\n";
         code = HaldenCli::kUsage;
         return false;

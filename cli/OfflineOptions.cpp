@@ -37,6 +37,10 @@ std::optional<std::uint32_t> OfflineOptions::hexValue(const std::string& text) {
     return value;
 }
 
+std::string OfflineOptions::hex(std::uint64_t value) {
+    return "0x" + OfflineSettings::hex8(static_cast<std::uint32_t>(value));
+}
+
 std::optional<std::int64_t> OfflineOptions::blockId(const std::string& text) {
     std::int64_t id = 0;
     const char* end = text.data() + text.size();

@@ -32,6 +32,9 @@ struct OfflineOptions {
     static std::string read(const CliArguments& parsed, OfflineOptions& options);
     // Up to 8 hex digits, "0x" allowed before them, as a number.
     static std::optional<std::uint32_t> hexValue(const std::string& text);
+    // "0x0000ABCD": a serial number or an address as the command line shows it, in its
+    // 32 bits.
+    static std::string hex(std::uint64_t value);
     // A --serial-block value: a decimal id.
     static std::optional<std::int64_t> blockId(const std::string& text);
     // Up to 8 hex digits, "0x" allowed before them; what the edits would hold, without it.

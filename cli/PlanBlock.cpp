@@ -1,16 +1,12 @@
 #include "cli/PlanBlock.h"
 
 #include "cli/AdapterContext.h"
+#include "cli/OfflineOptions.h"
 #include "ledger/LedgerError.h"
-#include "programmer/programming/OfflineSettings.h"
 
 namespace halden {
 
 namespace {
-
-std::string hex(std::uint64_t value) {
-    return "0x" + OfflineSettings::hex8(static_cast<std::uint32_t>(value));
-}
 
 // The adapter a process will open: the one --adapter names, else the first listed.
 SerialLedger::Taker takerOf(AdapterContext& context) {
@@ -38,9 +34,10 @@ std::string PlanBlock::shortage(const std::string& planName, std::uint64_t left,
 
 std::string PlanBlock::range(const SerialLedger::Block& block) {
     if (block.count == 1) {
-        return hex(block.first);
+        return OfflineOptions::hex(block.first);
     }
-    return hex(block.first) + ".." + hex(std::uint64_t{block.first} + block.count - 1);
+    return OfflineOptions::hex(block.first) + ".." +
+           OfflineOptions::hex(std::uint64_t{block.first} + block.count - 1);
 }
 
 std::optional<PlanBlock> PlanBlock::take(AdapterContext& context, const std::string& planName,

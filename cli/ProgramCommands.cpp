@@ -31,10 +31,6 @@ namespace {
 
 constexpr const char* kSerialAddress = "--serial-address";
 
-std::string hex(std::uint32_t value) {
-    return "0x" + OfflineSettings::hex8(value);
-}
-
 // What is wrong with the serial options beside the rest; empty when nothing.
 std::string serialOptionsError(const AdapterArguments& args) {
     const auto plan = args.parsed.option(OfflineOptions::kSerialPlan);
@@ -99,8 +95,9 @@ std::uint32_t ProgramCommands::serialAddress(const std::string& digits) {
     const std::uint32_t limit = OfflineSettings::startAddressLimit(flashSize);
     std::uint32_t address = OfflineOptions::hexValue(digits).value_or(0);
     if (address > limit) {
-        context_.err << "halden: warning: serial address " << hex(address) << " is above "
-                     << hex(limit) << " (flash size - 16); " << hex(limit) << " is used\n";
+        context_.err << "halden: warning: serial address " << OfflineOptions::hex(address)
+                     << " is above " << OfflineOptions::hex(limit) << " (flash size - 16); "
+                     << OfflineOptions::hex(limit) << " is used\n";
         address = limit;
     }
     return address;
@@ -170,15 +167,15 @@ void ProgramCommands::stampSerial(AdapterContext& context, std::vector<std::uint
                                   const PlanBlock& block, std::uint32_t address) {
     const auto bytes = serialBytes(block.plan().serialString, block.block().first);
     if (stamp(code, address, bytes)) {
-        context_.err << "halden: the serial number's 16 bytes at " << hex(address)
+        context_.err << "halden: the serial number's 16 bytes at " << OfflineOptions::hex(address)
                      << " replace bytes of the loaded image\n";
     }
     const auto quoted = [](const std::string& text) { return TraceRecord::text(text); };
-    context.trace().serial =
-        std::vector<TraceRecord::Field>{{"plan", quoted(block.plan().name)},
-                                        {"serialNumber", quoted(hex(block.block().first))},
-                                        {"serialString", quoted(block.plan().serialString)},
-                                        {"serialAddress", quoted(hex(address))}};
+    context.trace().serial = std::vector<TraceRecord::Field>{
+        {"plan", quoted(block.plan().name)},
+        {"serialNumber", quoted(OfflineOptions::hex(block.block().first))},
+        {"serialString", quoted(block.plan().serialString)},
+        {"serialAddress", quoted(OfflineOptions::hex(address))}};
 }
 
 int ProgramCommands::adapter(const std::vector<std::string>& given) {

@@ -16,12 +16,8 @@ namespace halden {
 
 namespace {
 
-std::string hex(std::uint64_t value) {
-    return "0x" + OfflineSettings::hex8(static_cast<std::uint32_t>(value));
-}
-
 std::string rangeText(const SerialLedger::Plan& plan) {
-    return hex(plan.first) + ".." + hex(plan.last);
+    return OfflineOptions::hex(plan.first) + ".." + OfflineOptions::hex(plan.last);
 }
 
 void planJson(JsonWriter& json, const SerialLedger::Plan& plan) {
@@ -81,7 +77,8 @@ std::map<std::string, PlanUse> useOf(const std::vector<SerialLedger::Block>& blo
 }
 
 std::string blockRange(const SerialLedger::Block& block) {
-    return hex(block.first) + ".." + hex(std::uint64_t{block.first} + block.count - 1);
+    return OfflineOptions::hex(block.first) + ".." +
+           OfflineOptions::hex(std::uint64_t{block.first} + block.count - 1);
 }
 
 // What is wrong with serials plan's arguments; empty when nothing.
@@ -111,7 +108,8 @@ std::string planArgumentsError(const CliArguments& parsed) {
     const auto first = *OfflineOptions::hexValue(*parsed.option("--first"));
     const auto last = *OfflineOptions::hexValue(*parsed.option("--last"));
     if (first > last) {
-        return "--first " + hex(first) + " is above --last " + hex(last);
+        return "--first " + OfflineOptions::hex(first) + " is above --last " +
+               OfflineOptions::hex(last);
     }
     return {};
 }

@@ -31,10 +31,6 @@ namespace halden {
 
 namespace {
 
-std::string hex(std::uint32_t value) {
-    return "0x" + OfflineSettings::hex8(value);
-}
-
 // Applies the options to the settings by the dialog's rules, telling each change.
 class CliOfflineEditor : public OfflineSettingsEditor {
 public:
@@ -66,18 +62,19 @@ private:
         const auto edit = settings.setStartAddress(digits, flashSize);
         if (edit.change == OfflineSettings::AddressChange::Clamped) {
             err_ << "halden: warning: start address 0x" << digits << " is above "
-                 << hex(OfflineSettings::startAddressLimit(flashSize)) << " (flash size - 16); "
-                 << hex(settings.startAddress) << " is stored\n";
+                 << OfflineOptions::hex(OfflineSettings::startAddressLimit(flashSize))
+                 << " (flash size - 16); " << OfflineOptions::hex(settings.startAddress)
+                 << " is stored\n";
         } else if (edit.change == OfflineSettings::AddressChange::Rounded) {
             err_ << "halden: warning: start address 0x" << digits
-                 << " is not a multiple of 4; rounded down to " << hex(settings.startAddress)
-                 << '\n';
+                 << " is not a multiple of 4; rounded down to "
+                 << OfflineOptions::hex(settings.startAddress) << '\n';
         }
         const std::uint32_t typed = settings.startAddress;
         if (settings.roundStartAddressForOk()) {
-            err_ << "halden: warning: start address " << hex(typed)
-                 << " is not a multiple of 4; rounded down to " << hex(settings.startAddress)
-                 << '\n';
+            err_ << "halden: warning: start address " << OfflineOptions::hex(typed)
+                 << " is not a multiple of 4; rounded down to "
+                 << OfflineOptions::hex(settings.startAddress) << '\n';
         }
     }
 
@@ -128,8 +125,8 @@ std::vector<TraceRecord::Field> serialFields(const OfflineSettings& settings) {
     };
     return {{"enabled", settings.serialEnabled() ? "true" : "false"},
             {"autoIncrement", settings.autoIncrement() ? "true" : "false"},
-            {"startAddress", quoted(hex(settings.startAddress))},
-            {"serialNumber", quoted(hex(settings.serialNumber))},
+            {"startAddress", quoted(OfflineOptions::hex(settings.startAddress))},
+            {"serialNumber", quoted(OfflineOptions::hex(settings.serialNumber))},
             {"serialString", quoted(serialText(settings.serialString))},
             {"maxCounter", std::to_string(settings.maxCounter)}};
 }
@@ -147,18 +144,18 @@ std::string headerJson(const std::vector<std::uint8_t>& bytes,
     json.key("length").value(static_cast<std::int64_t>(bytes.size()));
     json.key("version").value(std::int64_t{bytes[4]});
     json.key("partIndex").value(std::int64_t{header->partIndex});
-    json.key("chipId").value(hex(header->chipId));
+    json.key("chipId").value(OfflineOptions::hex(header->chipId));
     json.key("codeLength").value(std::int64_t{header->codeLength});
     json.key("codeChecksum").value(std::int64_t{header->codeChecksum});
     const OfflineSettings& settings = header->settings;
     json.key("serialFlags").value(std::int64_t{settings.serialFlags});
     json.key("serialEnabled").value(settings.serialEnabled());
     json.key("autoIncrement").value(settings.autoIncrement());
-    json.key("startAddress").value(hex(settings.startAddress));
-    json.key("endAddress").value(hex(settings.endAddress()));
+    json.key("startAddress").value(OfflineOptions::hex(settings.startAddress));
+    json.key("endAddress").value(OfflineOptions::hex(settings.endAddress()));
     json.key("serialString").value(serialText(settings.serialString));
     json.key("serialStringBytes").value(hexBytes(settings.serialString));
-    json.key("serialNumber").value(hex(settings.serialNumber));
+    json.key("serialNumber").value(OfflineOptions::hex(settings.serialNumber));
     json.key("maxCounter").value(std::int64_t{settings.maxCounter});
     json.key("parameterBytes").beginArray();
     for (const std::uint8_t byte : header->parameterBytes) {
@@ -172,7 +169,7 @@ std::string headerJson(const std::vector<std::uint8_t>& bytes,
     json.key("code").beginObject();
     json.key("size").value(static_cast<std::int64_t>(code.size()));
     json.key("checksum").value(std::int64_t{CodeChecksum::compute(code)});
-    json.key("crc32").value(hex(crc32(code)));
+    json.key("crc32").value(OfflineOptions::hex(crc32(code)));
     json.endObject().endObject();
     return json.text();
 }

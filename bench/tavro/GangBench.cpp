@@ -3,6 +3,8 @@
 // The processes run as a production line runs them: the real halden, the link library
 // beside it, one process per adapter. The goal: the gang's wall time at most 1.2 times
 // the single adapter's ("ratio" in the gang's row, against the single run measured first).
+#include "bench/tavro/ImageWorkspace.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -24,26 +26,6 @@ constexpr int kGangSize = 4;
 
 double singleSeconds = 0;
 
-struct Workspace {
-    Workspace() {
-        std::string pattern = (fs::temp_directory_path() / "halden-gang-XXXXXX").string();
-        dir = mkdtemp(pattern.data()) ? pattern : "";
-        std::vector<char> bytes(kImageSize);
-        std::mt19937 random(17);
-        for (char& b : bytes) {
-            b = static_cast<char>(random());
-        }
-        image.assign(bytes.begin(), bytes.end());
-        std::ofstream(dir / "image.bin", std::ios::binary).write(bytes.data(), kImageSize);
-    }
-    ~Workspace() {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
-    fs::path dir;
-    std::string image;
-};
-
 bool holdsImage(const fs::path& flash, const std::string& image) {
     std::ifstream in(flash, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
@@ -57,7 +39,7 @@ int runHalden(const std::string& emulator, const std::string& arguments) {
 }
 
 void Program(benchmark::State& state, int adapters) {
-    Workspace work;
+    const halden::bench::ImageWorkspace work(kImageSize, 17);
     const std::string image = (work.dir / "image.bin").string();
     double total = 0;
     for (auto _ : state) {

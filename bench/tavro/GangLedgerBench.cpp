@@ -3,6 +3,7 @@
 // an SQLite or a PostgreSQL ledger, and with each chip's serial number taken from a plan
 // there as well. The goal: under 5 % more wall time than the gang without a ledger
 // ("overhead" in each ledger row, against the plain run measured first).
+#include "bench/tavro/ImageWorkspace.h"
 #include "tests/support/PostgresServer.h"
 
 #include <benchmark/benchmark.h>
@@ -25,24 +26,6 @@ constexpr int kGangSize = 4;
 
 double plainSeconds = 0;
 
-struct Workspace {
-    Workspace() {
-        std::string pattern = (fs::temp_directory_path() / "halden-ledger-XXXXXX").string();
-        dir = mkdtemp(pattern.data()) ? pattern : "";
-        std::vector<char> bytes(kImageSize);
-        std::mt19937 random(29);
-        for (char& b : bytes) {
-            b = static_cast<char>(random());
-        }
-        std::ofstream(dir / "image.bin", std::ios::binary).write(bytes.data(), kImageSize);
-    }
-    ~Workspace() {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
-    fs::path dir;
-};
-
 int runHalden(const std::string& emulator, const std::string& arguments) {
     const std::string command = "TAVRO_EMULATOR='" + emulator + "' " + HALDEN_BIN_DIR + "/halden " +
                                 arguments + " >/dev/null 2>&1";
@@ -53,7 +36,7 @@ enum class Ledger { None, Sqlite, Postgres };
 enum class Serials { None, Plan };
 
 // The ledger's place: a file in the workspace, or a fresh database of the bench's server.
-std::string ledgerFor(Ledger ledger, const Workspace& work, std::string& skip) {
+std::string ledgerFor(Ledger ledger, const halden::bench::ImageWorkspace& work, std::string& skip) {
     if (ledger == Ledger::Sqlite) {
         return (work.dir / "line.db").string();
     }
@@ -69,7 +52,7 @@ std::string ledgerFor(Ledger ledger, const Workspace& work, std::string& skip) {
 }
 
 void GangProgram(benchmark::State& state, Ledger ledger, Serials serials) {
-    Workspace work;
+    const halden::bench::ImageWorkspace work(kImageSize, 29);
     std::string skip;
     const std::string where = ledgerFor(ledger, work, skip);
     if (!skip.empty()) {

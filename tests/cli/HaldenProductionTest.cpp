@@ -37,14 +37,7 @@ std::string readFile(const std::filesystem::path& path) {
     return test::readText(path);
 }
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        result.push_back(line);
-    }
-    return result;
-}
+using test::lines;
 
 QJsonObject parseLine(const std::string& line) {
     QJsonParseError error{};
@@ -53,13 +46,7 @@ QJsonObject parseLine(const std::string& line) {
     return document.object();
 }
 
-std::string pattern(std::size_t size) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<char>((i * 7 + 3) & 0xFF);
-    }
-    return bytes;
-}
+using test::pattern;
 
 // A chip behind the emulated adapter, with its state in a folder of its own.
 class ProductionLine : public ::testing::Test {

@@ -30,22 +30,9 @@ namespace {
 using Block = SerialLedger::Block;
 using State = SerialLedger::BlockState;
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        result.push_back(line);
-    }
-    return result;
-}
+using test::lines;
 
-std::string pattern(std::size_t size) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<char>((i * 7 + 3) & 0xFF);
-    }
-    return bytes;
-}
+using test::pattern;
 
 std::uint32_t le32(const std::string& bytes, std::size_t at) {
     std::uint32_t value = 0;
