@@ -205,7 +205,7 @@ int StoreCommands::store(const std::vector<std::string>& given) {
     if (!context.start()) {
         return HaldenCli::kFailed;
     }
-    const std::vector<std::uint8_t> bytes = code.bytes();
+    const std::vector<std::uint8_t>& bytes = code.bytes();
     context.trace().image = TraceRecord::imageOf(CliImage::fileNames(image), bytes);
     std::optional<PlanBlock> block;
     if (options.serialPlan) {
@@ -232,7 +232,7 @@ int StoreCommands::run(AdapterContext& context, const CliImage& code,
                        const OfflineOptions& options) {
     CliSession& session = context_.session();
     CliOfflineEditor editor(options, context_.err);
-    const std::vector<std::uint8_t> bytes = code.bytes();
+    const std::vector<std::uint8_t>& bytes = code.bytes();
     UpdateProgrammer update(
         context.link(), session.part(), [&bytes] { return bytes; }, editor, context.ui(),
         context.messages(), context.progress(), session.core().busy());

@@ -8,4 +8,4 @@ jobs="${1:-$(nproc)}"
 [ -f build/default/compile_commands.json ] || scripts/build.sh default
 # Generated sources (Qt's moc, packed resources) are not ours to check.
 run-clang-tidy -quiet -j "$jobs" -p build/default \
-    "$PWD/(adapter|cli|common|hexview|packsetup|programmer|tavro|tools)/.*\.cpp$"
+    "$PWD/(adapter|cli|common|hexview|ledger|packsetup|programmer|tavro|tools)/.*\.cpp$"
