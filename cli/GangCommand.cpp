@@ -10,6 +10,7 @@
 #include "cli/GangSerials.h"
 #include "cli/HaldenCli.h"
 #include "cli/LedgerTrace.h"
+#include "cli/ProgramCommands.h"
 #include "programmer/programming/TracedOperation.h"
 
 #include <algorithm>
@@ -316,6 +317,9 @@ int GangCommand::run(const std::vector<std::string>& arguments) {
             }
         }
     }
+    if (!context_.verbose) {
+        tellNotices(runs);
+    }
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const Run& run = runs[i];
         if (run.code == HaldenCli::kSuccess) {
@@ -333,6 +337,23 @@ int GangCommand::run(const std::vector<std::string>& arguments) {
         return HaldenCli::kSuccess;
     }
     return started > 0 && usageErrors == started ? HaldenCli::kUsage : HaldenCli::kFailed;
+}
+
+void GangCommand::tellNotices(const std::vector<Run>& runs) {
+    std::vector<std::string> told;
+    for (const auto& run : runs) {
+        if (run.code != HaldenCli::kSuccess) {
+            continue; // its every line is out already
+        }
+        for (auto& line : split(run.output, '\n')) {
+            const bool notice = line.starts_with("halden: warning: ") ||
+                                line.starts_with(ProgramCommands::kStampNotice);
+            if (notice && std::find(told.begin(), told.end(), line) == told.end()) {
+                context_.err << line << '\n';
+                told.push_back(std::move(line));
+            }
+        }
+    }
 }
 
 bool GangCommand::logLeftOut(const std::vector<Member>& members, const std::string& command,

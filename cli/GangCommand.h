@@ -47,6 +47,9 @@ private:
     std::vector<Run> runAll(const std::vector<Member>& members, const std::string& command,
                             const std::vector<std::string>& arguments,
                             const std::vector<std::vector<std::string>>& own);
+    // What the processes that passed said beside their work, a warning or where a serial
+    // number went into the image: each distinct line once, as one command says it.
+    void tellNotices(const std::vector<Run>& runs);
     // A member that cannot take part has no process to write its trace-log line: it is
     // written here, when the arguments name a log. False when a line could not be written.
     bool logLeftOut(const std::vector<Member>& members, const std::string& command,

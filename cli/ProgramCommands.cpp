@@ -167,7 +167,7 @@ void ProgramCommands::stampSerial(AdapterContext& context, std::vector<std::uint
                                   const PlanBlock& block, std::uint32_t address) {
     const auto bytes = serialBytes(block.plan().serialString, block.block().first);
     if (stamp(code, address, bytes)) {
-        context_.err << "halden: the serial number's 16 bytes at " << OfflineOptions::hex(address)
+        context_.err << kStampNotice << OfflineOptions::hex(address)
                      << " replace bytes of the loaded image\n";
     }
     const auto quoted = [](const std::string& text) { return TraceRecord::text(text); };

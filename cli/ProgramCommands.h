@@ -16,6 +16,9 @@ class PlanBlock;
 // number, written into its image as the adapter writes an off-line serial number.
 class ProgramCommands {
 public:
+    // How program tells that the serial number's 16 bytes replace bytes of the image.
+    static constexpr const char* kStampNotice = "halden: the serial number's 16 bytes at ";
+
     explicit ProgramCommands(CliContext& context) : context_(context) {}
 
     int program(const std::vector<std::string>& arguments);

@@ -289,6 +289,14 @@ TEST_F(SerialLine, ASerialAddressIsCheckedAndAStampInsideTheImageIsToldOnce) {
     const auto after = test::readText(adapterFile(1, "flash.bin"));
     EXPECT_TRUE(after.substr(1000, 0x800 - 1000) == std::string(0x800 - 1000, '\xFF'));
     EXPECT_EQ(le32(after, 0x80C), 2u);
+    // A gang says it once, as one command.
+    const auto gang = halden(emulator(2, "", "gang"), "gang program --part RQD-2 " + image() +
+                                                          " --serial-plan P --ledger " + ledger() +
+                                                          " --serial-address 0x10");
+    ASSERT_EQ(gang.code, 0) << gang.output;
+    const auto once = gang.output.find(told);
+    EXPECT_NE(once, std::string::npos) << gang.output;
+    EXPECT_EQ(gang.output.find(told, once + 1), std::string::npos) << gang.output;
 }
 
 // The real halden, started apart so that the test can kill it.
