@@ -5,12 +5,14 @@
 #include "cli/HaldenCli.h"
 #include "cli/JsonWriter.h"
 #include "cli/OfflineOptions.h"
+#include "cli/PlanBlock.h"
 #include "common/Unicode.h"
 #include "ledger/LedgerError.h"
+#include "ledger/LedgerReport.h"
 #include "ledger/SerialLedger.h"
 #include "programmer/programming/OfflineSettings.h"
 
-#include <map>
+#include <algorithm>
 
 namespace halden {
 
@@ -56,29 +58,6 @@ void blockJson(JsonWriter& json, const SerialLedger::Block& block) {
         .key("time")
         .value(block.time)
         .endObject();
-}
-
-// What a plan's blocks hold, by state.
-struct PlanUse {
-    std::uint64_t used = 0;
-    std::uint64_t voided = 0;
-    std::uint64_t reserved = 0;
-};
-
-std::map<std::string, PlanUse> useOf(const std::vector<SerialLedger::Block>& blocks) {
-    std::map<std::string, PlanUse> use;
-    for (const auto& block : blocks) {
-        PlanUse& planUse = use[block.plan];
-        (block.state == SerialLedger::BlockState::Used   ? planUse.used
-         : block.state == SerialLedger::BlockState::Void ? planUse.voided
-                                                         : planUse.reserved) += block.count;
-    }
-    return use;
-}
-
-std::string blockRange(const SerialLedger::Block& block) {
-    return OfflineOptions::hex(block.first) + ".." +
-           OfflineOptions::hex(std::uint64_t{block.first} + block.count - 1);
 }
 
 // What is wrong with serials plan's arguments; empty when nothing.
@@ -205,16 +184,17 @@ int SerialsCommands::list(const std::vector<std::string>& given) {
         context_.out << json.text() << '\n';
         return HaldenCli::kSuccess;
     }
-    const auto use = useOf(blocks);
+    const auto use = LedgerReport::compute({}, plans, blocks).plans;
     for (const auto& plan : plans) {
-        const auto found = use.find(plan.name);
-        const PlanUse planUse = found == use.end() ? PlanUse{} : found->second;
+        const auto found = std::find_if(use.begin(), use.end(),
+                                        [&plan](const auto& one) { return one.name == plan.name; });
+        const LedgerReport::PlanUse planUse = found == use.end() ? LedgerReport::PlanUse{} : *found;
         context_.out << "plan " << plan.name << " \"" << plan.serialString << "\" "
                      << rangeText(plan) << ": used " << planUse.used << ", void " << planUse.voided
                      << ", reserved " << planUse.reserved << ", left " << plan.left() << '\n';
     }
     for (const auto& block : blocks) {
-        context_.out << "  " << block.plan << ' ' << blockRange(block) << ' '
+        context_.out << "  " << block.plan << ' ' << PlanBlock::range(block) << ' '
                      << SerialLedger::stateName(block.state) << ' '
                      << (block.adapterPath.empty() ? "-" : block.adapterPath) << ' '
                      << (block.adapterSerial.empty() ? "-" : block.adapterSerial) << ' '
